@@ -1,0 +1,43 @@
+#pragma once
+// Start-up of the game on the desktop or headless: command line, data and assets
+// folders, the engine with its systems, the scene, and the loop.
+#include "platform/Engine.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+struct AppOptions {
+    bool headless = false;
+    std::string script;  // automation script (headless or windowed)
+    std::optional<uint64_t> seed;
+    std::string dataDir;
+    std::string assetsDir;
+    int screenWidth = 0, screenHeight = 0; // 0: from the display (or 1920x1080 headless)
+    std::string scene = "Main";
+    std::string levelFile;
+    double frameTime = 1.0 / 60.0; // headless frame length in game seconds
+};
+
+// Returns 0 when the arguments are good, 2 with a message in `error` otherwise.
+int ParseCommandLine(int argc, const char* const* argv, AppOptions& out, std::string& error);
+const char* Usage();
+
+class App {
+public:
+    explicit App(AppOptions options);
+    ~App();
+    // Sets up everything and loads the scene; false on a fatal start-up error.
+    bool Start();
+    // Runs the script, or the desktop loop until the window closes. Returns the exit code.
+    int Run();
+    Engine& GetEngine() { return *engine; }
+    const AppOptions& Options() const { return options; }
+
+private:
+    int RunDesktop();
+    AppOptions options;
+    std::unique_ptr<Engine> engine;
+    struct Systems;
+    std::unique_ptr<Systems> systems;
+};

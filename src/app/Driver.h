@@ -1,0 +1,72 @@
+#pragma once
+// The automation driver: runs a script of touches, button presses, waits and
+// checks against the running game, one command a line, '#' starts a comment.
+// Used in-process by tests and from the command line (--script FILE).
+//
+//   wait SECONDS            run frames for that much game time
+//   frames N                run N frames
+//   touch down X Y          finger 0 down at pixel (X, Y), y up from the bottom; one frame
+//   touch move X Y          finger 0 moves; one frame
+//   touch up                finger 0 lifts; one frame
+//   touch2 down|move|up ... the same for a second finger
+//   draw X1,Y1 X2,Y2 ...    world points: down at the first, one move a frame to each
+//                           following point, then up. The line's points are X2.. onward
+//                           (a line begins with the first move)
+//   click TARGET            press and release an active, interactable button; TARGET is
+//                           an object name, a path A/B/C, or Operation:Argument (the
+//                           first active button bound to that operation and argument)
+//   expect text TARGET "VALUE"      the text of TARGET (or of its first text child)
+//   expect active TARGET true|false active in the hierarchy
+//   expect tag TARGET TAG
+//   expect count TAG N              active objects with that tag
+//   expect pref KEY VALUE           a stored value ("missing" when absent)
+//   expect state NAME VALUE         a registered game value (JSON or plain text)
+//   expect log "TEXT"               some log line since start contains TEXT
+//   expect image TARGET SPRITE      the image's sprite path ends with SPRITE ("none" for none)
+//   expect interactable TARGET true|false
+//   expect slider TARGET VALUE      within 0.001
+//   expect toggle TARGET true|false
+//   dump FILE               the whole state as JSON
+//   screenshot FILE         the frame as drawn, PNG
+//   quit                    stop here
+// Exit code: 0 when every check held, 1 when any failed, 2 on a script error.
+#include "platform/Engine.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+class Driver {
+public:
+    explicit Driver(Engine& engine, double frameTime = 1.0 / 60.0);
+
+    int Run(const std::string& scriptText, const std::string& scriptName = "script");
+    int RunFile(const std::string& path);
+
+    const std::vector<std::string>& Failures() const { return failures; }
+    const std::string& ScriptError() const { return scriptError; }
+
+    // Whole state: objects, texts, stored values, registered state, log.
+    static nlohmann::json Dump();
+    void Frames(int n);
+
+private:
+    enum class Outcome { Ok, Failed, Error };
+    Outcome Command(const std::vector<std::string>& words, int line);
+    Outcome Fail(int line, const std::string& what);
+    Outcome Error(int line, const std::string& why);
+    Outcome Expect(const std::vector<std::string>& w, int line);
+    Outcome Touch(int finger, const std::vector<std::string>& w, size_t at, int line);
+    Outcome Click(const std::string& target, int line);
+
+    Engine& engine;
+    double frameTime;
+    std::string name;
+    std::vector<std::string> failures;
+    std::string scriptError;
+    bool quit = false;
+};
+
+// Splits a script line into words; "quoted text" is one word (\" and \\ escape).
+bool SplitWords(const std::string& line, std::vector<std::string>& out, std::string& error);

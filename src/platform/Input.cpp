@@ -1,0 +1,114 @@
+#include "platform/Input.h"
+
+#include <algorithm>
+
+namespace {
+struct Finger {
+    int id;
+    Vec2 pos, reported;
+    bool beganPending = true, upPending = false, cancelPending = false, finished = false;
+};
+struct InputState {
+    std::vector<Finger> fingers; // in the order they went down
+    std::vector<Touch> touches;  // this frame's view
+    bool backPending = false, back = false;
+    int width = 1920, height = 1080;
+};
+InputState& S() {
+    static InputState s;
+    return s;
+}
+Finger* FindFinger(int id) {
+    for (auto& f : S().fingers)
+        if (f.id == id && !f.finished) return &f;
+    return nullptr;
+}
+} // namespace
+
+namespace Input {
+int TouchCount() { return int(S().touches.size()); }
+Touch GetTouch(int i) {
+    auto& t = S().touches;
+    return i >= 0 && i < int(t.size()) ? t[i] : Touch{};
+}
+const std::vector<Touch>& Touches() { return S().touches; }
+bool BackPressed() { return S().back; }
+int ScreenWidth() { return S().width; }
+int ScreenHeight() { return S().height; }
+void SetScreenSize(int width, int height) {
+    if (width > 0 && height > 0) {
+        S().width = width;
+        S().height = height;
+    }
+}
+
+void FingerDown(int fingerId, Vec2 position) {
+    if (Finger* f = FindFinger(fingerId)) {
+        // A down without its up: treat the old contact as lifted.
+        f->upPending = true;
+    }
+    Finger f;
+    f.id = fingerId;
+    f.pos = f.reported = position;
+    S().fingers.push_back(f);
+}
+void FingerMove(int fingerId, Vec2 position) {
+    Finger* f = nullptr;
+    // The newest contact of this finger gets the move.
+    for (auto it = S().fingers.rbegin(); it != S().fingers.rend(); ++it)
+        if (it->id == fingerId && !it->finished && !it->upPending) {
+            f = &*it;
+            break;
+        }
+    if (f) f->pos = position;
+}
+void FingerUp(int fingerId) {
+    for (auto& f : S().fingers)
+        if (f.id == fingerId && !f.finished) f.upPending = true;
+}
+void FingerCancel(int fingerId) {
+    for (auto& f : S().fingers)
+        if (f.id == fingerId && !f.finished) f.cancelPending = true;
+}
+void PressBack() { S().backPending = true; }
+
+void BeginFrame() {
+    auto& s = S();
+    std::erase_if(s.fingers, [](const Finger& f) { return f.finished; });
+    s.touches.clear();
+    for (auto& f : s.fingers) {
+        Touch t;
+        t.fingerId = f.id;
+        t.position = f.pos;
+        if (f.beganPending) {
+            // A finger that went down and up between two frames still shows Began first.
+            t.phase = TouchPhase::Began;
+            f.beganPending = false;
+            f.reported = f.pos;
+        } else if (f.cancelPending) {
+            t.phase = TouchPhase::Canceled;
+            f.finished = true;
+        } else if (f.upPending) {
+            t.phase = TouchPhase::Ended;
+            t.deltaPosition = f.pos - f.reported;
+            f.finished = true;
+        } else if (!(f.pos == f.reported)) {
+            t.phase = TouchPhase::Moved;
+            t.deltaPosition = f.pos - f.reported;
+            f.reported = f.pos;
+        } else {
+            t.phase = TouchPhase::Stationary;
+        }
+        s.touches.push_back(t);
+    }
+    s.back = s.backPending;
+    s.backPending = false;
+}
+
+void Reset() {
+    auto& s = S();
+    s.fingers.clear();
+    s.touches.clear();
+    s.back = s.backPending = false;
+}
+} // namespace Input

@@ -1,0 +1,117 @@
+#include "platform/Resources.h"
+
+#include "platform/Log.h"
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+struct ResourceState {
+    std::vector<std::string> roots{"assets"};
+    std::map<std::string, std::unique_ptr<Template>> templates;
+    std::string dataDir;
+    std::string levelFile;
+};
+ResourceState& S() {
+    static ResourceState s;
+    return s;
+}
+
+// Resource paths come from data files: keep them inside the assets folders.
+bool SafeResourcePath(const std::string& path) {
+    if (path.empty() || path[0] == '/' || path[0] == '\\') return false;
+    if (path.find('\0') != std::string::npos || path.find(':') != std::string::npos) return false;
+    for (auto& part : fs::path(path))
+        if (part == "..") return false;
+    return true;
+}
+} // namespace
+
+namespace Resources {
+void SetRoot(const std::string& assetsDir) {
+    S().roots = {assetsDir};
+    ClearCache();
+}
+void AddRoot(const std::string& dir) { S().roots.push_back(dir); }
+const std::string& Root() { return S().roots.front(); }
+
+std::optional<std::string> Find(const std::string& path, std::initializer_list<const char*> extensions) {
+    if (!SafeResourcePath(path)) {
+        Log::Error("resource path \"" + path + "\" is not allowed");
+        return std::nullopt;
+    }
+    std::error_code ec;
+    for (auto& root : S().roots)
+        for (const char* ext : extensions) {
+            std::string full = root + "/" + path + ext;
+            if (fs::is_regular_file(full, ec)) return full;
+        }
+    return std::nullopt;
+}
+
+std::optional<std::string> ReadText(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return ss.str();
+}
+
+const Template* LoadTemplate(const std::string& path) {
+    auto& cache = S().templates;
+    if (auto it = cache.find(path); it != cache.end()) return it->second.get();
+    auto file = Find(path, {".json"});
+    if (!file) {
+        Log::Error("missing resource \"" + path + "\" (no " + path + ".json under the assets folders)");
+        return nullptr;
+    }
+    auto text = ReadText(*file);
+    if (!text) {
+        Log::Error("cannot read " + *file);
+        return nullptr;
+    }
+    auto tpl = std::make_unique<Template>();
+    tpl->path = path;
+    try {
+        tpl->data = nlohmann::json::parse(*text);
+    } catch (const nlohmann::json::parse_error& e) {
+        Log::Error(*file + ": " + e.what());
+        return nullptr;
+    }
+    const Template* out = tpl.get();
+    cache[path] = std::move(tpl);
+    return out;
+}
+
+void ClearCache() { S().templates.clear(); }
+void SetLevelFile(const std::string& file) { S().levelFile = file; }
+std::string LevelFile() { return S().levelFile.empty() ? Root() + "/LevelDataDoc.xml" : S().levelFile; }
+} // namespace Resources
+
+namespace Paths {
+void SetDataDir(const std::string& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    S().dataDir = dir;
+}
+const std::string& DataDir() {
+    auto& d = S().dataDir;
+    if (d.empty()) {
+        if (char* pref = SDL_GetPrefPath("Zentil", "Twinkiss")) {
+            d = pref;
+            SDL_free(pref);
+            while (d.size() > 1 && d.back() == '/') d.pop_back();
+        } else {
+            d = ".";
+        }
+    }
+    return d;
+}
+} // namespace Paths

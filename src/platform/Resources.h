@@ -1,0 +1,29 @@
+#pragma once
+// Resources by path under the assets folder: "Prefab/EmojBoy" is the template
+// file Prefab/EmojBoy.json. Loaded once and cached. A missing resource logs an
+// error naming the path and yields none.
+#include "platform/Scene.h"
+
+#include <optional>
+#include <string>
+
+namespace Resources {
+// Looked up in order: the source assets folder, then generated assets (sounds, font).
+void SetRoot(const std::string& assetsDir);
+void AddRoot(const std::string& dir);
+const std::string& Root();
+// Full file path for a resource path with one of the given extensions, if it exists.
+std::optional<std::string> Find(const std::string& path, std::initializer_list<const char*> extensions);
+std::optional<std::string> ReadText(const std::string& file); // a full path; none if unreadable
+const Template* LoadTemplate(const std::string& path);        // nullptr + error line if missing or bad
+void ClearCache();
+// The shipped level file: <assets>/LevelDataDoc.xml unless set (tests, --level-file).
+void SetLevelFile(const std::string& file);
+std::string LevelFile();
+} // namespace Resources
+
+// Where the game keeps its stored data and log (SDL's pref path unless --data-dir).
+namespace Paths {
+void SetDataDir(const std::string& dir);
+const std::string& DataDir();
+} // namespace Paths
