@@ -193,6 +193,27 @@ Driver::Outcome Driver::Command(const std::vector<std::string>& w, int line) {
         if (w.size() != 2) return Error(line, "usage: click TARGET");
         return Click(w[1], line);
     }
+    if (cmd == "call") {
+        if (w.size() != 3 && w.size() != 4) return Error(line, "usage: call TARGET METHOD [ARG]");
+        GameObject* o = FindTarget(w[1]);
+        if (!o) return Fail(line, "call: no object \"" + w[1] + "\"");
+        Arg arg;
+        if (w.size() == 4) {
+            double n;
+            bool b;
+            if (ParseBool(w[3], b))
+                arg = b;
+            else if (ParseNumber(w[3], n) && w[3].find_first_of(".eE") == std::string::npos && std::fabs(n) < 2e9)
+                arg = int(n);
+            else if (ParseNumber(w[3], n))
+                arg = float(n);
+            else
+                arg = w[3];
+        }
+        if (o->SendMessage(w[2], arg) == 0) return Fail(line, "call: nothing on \"" + w[1] + "\" offers " + w[2]);
+        Frames(1);
+        return Outcome::Ok;
+    }
     if (cmd == "expect") return Expect(w, line);
     if (cmd == "dump") {
         if (w.size() != 2) return Error(line, "usage: dump FILE");

@@ -15,6 +15,8 @@
 //   click TARGET            press and release an active, interactable button; TARGET is
 //                           an object name, a path A/B/C, or Operation:Argument (the
 //                           first active button bound to that operation and argument)
+//   call TARGET METHOD [ARG] a named message to TARGET's behaviours (true/false, whole
+//                           numbers, decimals and text as typed); one frame
 //   expect text TARGET "VALUE"      the text of TARGET (or of its first text child)
 //   expect active TARGET true|false active in the hierarchy
 //   expect tag TARGET TAG

@@ -199,3 +199,10 @@ TEST(CommandLine, ExitCodesOfTheGameBinary) {
     EXPECT_EQ(WEXITSTATUS(status), 2);
     fs::remove_all(dir);
 }
+
+TEST_F(DriverTest, CallSendsANamedMessageWithATypedArgument) {
+    EXPECT_EQ(driver.Run("call Total Add 3\nexpect text Total \"total 3\"\ncall Total Fly\ncall Nobody Add 1\n"), 1);
+    ASSERT_EQ(driver.Failures().size(), 2u);
+    EXPECT_NE(driver.Failures()[0].find("nothing on \"Total\" offers Fly"), std::string::npos);
+    EXPECT_NE(driver.Failures()[1].find("no object \"Nobody\""), std::string::npos);
+}
