@@ -1,0 +1,4 @@
+# The sound tests run the synthesizer itself on the committed sources.
+target_compile_definitions(test_art PRIVATE TWINKISS_SFXGEN="$<TARGET_FILE:sfxgen>"
+  TWINKISS_AUDIO_SOURCES="${PROJECT_SOURCE_DIR}/assets/Audio")
+add_dependencies(test_art sfxgen)
