@@ -260,20 +260,35 @@ Driver::Outcome Driver::Touch(int finger, const std::vector<std::string>& w, siz
     return Outcome::Ok;
 }
 
+namespace {
+bool Reachable(Button* b) {
+    auto* rect = b->gameObject->GetComponent<RectTransform>();
+    if (!rect) return true;
+    Rect r = rect->ScreenRect();
+    return UI::HitTest({r.x + r.w / 2, r.y + r.h / 2}) == b->gameObject;
+}
+} // namespace
+
 Driver::Outcome Driver::Click(const std::string& target, int line) {
     Button* button = nullptr;
     auto colon = target.find(':');
     if (colon != std::string::npos && target.find('/') == std::string::npos) {
         std::string op = target.substr(0, colon), arg = target.substr(colon + 1);
-        for (auto* b : Scene::Current().FindObjectsOfType<Button>()) {
+        // Several buttons may share a binding (a "Home" on each panel): take the first one a finger can reach.
+        std::vector<Button*> bound;
+        for (auto* b : Scene::Current().FindObjectsOfType<Button>())
             for (auto& binding : b->onClick)
                 if (binding.method == op && ArgToString(binding.arg) == arg) {
-                    button = b;
+                    bound.push_back(b);
                     break;
                 }
-            if (button) break;
-        }
-        if (!button) return Fail(line, "click: no active button bound to " + target);
+        if (bound.empty()) return Fail(line, "click: no active button bound to " + target);
+        button = bound.front();
+        for (auto* b : bound)
+            if (b->interactable && Reachable(b)) {
+                button = b;
+                break;
+            }
     } else {
         GameObject* o = FindTarget(target);
         if (!o) return Fail(line, "click: no object \"" + target + "\"");

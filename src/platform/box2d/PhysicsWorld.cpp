@@ -1,0 +1,335 @@
+// The world: steps Box2D, writes poses back, and delivers contact and trigger
+// reports after the step (the listener only records them: Box2D forbids
+// changing the world from inside its callbacks).
+#include "platform/Behaviour.h"
+#include "platform/Log.h"
+#include "platform/box2d/PhysicsInternal.h"
+
+#include <algorithm>
+
+namespace {
+PhysicsWorld* current = nullptr;
+
+struct Event {
+    bool begin = true, sensor = false;
+    Ref<Collider2D> a, b;
+    Collider2D *rawA = nullptr, *rawB = nullptr; // for forgetting, never dereferenced
+    Vec2 point{}, velocityA{}, velocityB{};
+};
+
+// Two colliders touching. Reports go by collider pair, not by Box2D fixture:
+// a ball rolling along the drawn line touches segment after segment, but it
+// began touching the line only once.
+struct Pair {
+    uint64_t id = 0;
+    bool sensor = false;
+    Ref<Collider2D> a, b;
+    Collider2D *rawA = nullptr, *rawB = nullptr;
+    uint64_t enteredStep = 0;
+    int overlaps = 1; // fixture contacts between the two (compound shapes, edges)
+};
+
+Collider2D* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
+} // namespace
+
+struct PhysicsWorld::Impl : b2ContactListener {
+    b2World world;
+    std::vector<Event> events;
+    std::vector<Pair> pairs;
+    uint64_t stepCount = 0, nextPairId = 1;
+    bool stepping = false;
+
+    explicit Impl(Vec2 g) : world(PhysicsBackend::ToB2(g)) { world.SetContactListener(this); }
+
+    void Record(b2Contact* contact, bool begin) {
+        Collider2D* a = ColliderOf(contact->GetFixtureA());
+        Collider2D* b = ColliderOf(contact->GetFixtureB());
+        if (!a || !b) return;
+        Event e;
+        e.begin = begin;
+        e.sensor = contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor();
+        e.a = a;
+        e.b = b;
+        e.rawA = a;
+        e.rawB = b;
+        if (begin && !e.sensor) {
+            b2WorldManifold m;
+            contact->GetWorldManifold(&m);
+            int n = contact->GetManifold()->pointCount;
+            b2Vec2 p = n > 1 ? 0.5f * (m.points[0] + m.points[1]) : m.points[0];
+            e.point = PhysicsBackend::FromB2(p);
+            e.velocityA =
+                PhysicsBackend::FromB2(contact->GetFixtureA()->GetBody()->GetLinearVelocityFromWorldPoint(p));
+            e.velocityB =
+                PhysicsBackend::FromB2(contact->GetFixtureB()->GetBody()->GetLinearVelocityFromWorldPoint(p));
+        }
+        events.push_back(std::move(e));
+    }
+    void BeginContact(b2Contact* contact) override { Record(contact, true); }
+
+    // Two-sided segments have no ghost vertices, so a ball rolling over the
+    // joint of two segments bumps into the joint's corner and hops. When the
+    // neighbouring segment meets the ball face on, the corner contact is
+    // dropped for this step (only the contact: the world is not touched).
+    void PreSolve(b2Contact* contact, const b2Manifold*) override {
+        b2Fixture* fa = contact->GetFixtureA();
+        const b2Manifold* m = contact->GetManifold();
+        if (fa->GetType() != b2Shape::e_edge || m->type != b2Manifold::e_circles || m->pointCount == 0)
+            return;
+        auto* e = static_cast<const b2EdgeShape*>(fa->GetShape());
+        b2Vec2 v = m->localPoint, neighbour;
+        if (v == e->m_vertex1 && !(e->m_vertex0 == e->m_vertex1))
+            neighbour = e->m_vertex0;
+        else if (v == e->m_vertex2 && !(e->m_vertex3 == e->m_vertex2))
+            neighbour = e->m_vertex3;
+        else
+            return;
+        b2Body* bodyA = fa->GetBody();
+        b2Body* bodyB = contact->GetFixtureB()->GetBody();
+        b2Vec2 q = bodyA->GetLocalPoint(bodyB->GetWorldPoint(m->points[0].localPoint));
+        if (b2Dot(q - v, neighbour - v) > 0) contact->SetEnabled(false);
+    }
+    void EndContact(b2Contact* contact) override {
+        if (stepping) {
+            Record(contact, false);
+            return;
+        }
+        // Outside the step (a body disabled, a fixture destroyed): it ends now.
+        Collider2D* a = ColliderOf(contact->GetFixtureA());
+        Collider2D* b = ColliderOf(contact->GetFixtureB());
+        if (a && b) EndPair(a, b);
+    }
+
+    Pair* FindPair(Collider2D* a, Collider2D* b) {
+        for (auto& p : pairs)
+            if ((p.rawA == a && p.rawB == b) || (p.rawA == b && p.rawB == a)) return &p;
+        return nullptr;
+    }
+    void EndPair(Collider2D* a, Collider2D* b) {
+        Pair* p = FindPair(a, b);
+        if (p && --p->overlaps <= 0) {
+            *p = pairs.back();
+            pairs.pop_back();
+        }
+    }
+    bool PairAlive(uint64_t id) const {
+        return std::any_of(pairs.begin(), pairs.end(), [id](const Pair& p) { return p.id == id; });
+    }
+
+    void Deliver();
+};
+
+namespace {
+// The object still takes reports: not destroyed, not waiting for destruction.
+bool Reachable(GameObject* obj) { return obj && !obj->IsDestroyPending(); }
+
+// Behaviours are collected first: a handler may add components to its object.
+template <class F> void ForEachBehaviour(GameObject* obj, F&& call) {
+    Behaviour* list[16];
+    std::vector<Behaviour*> more;
+    int n = 0;
+    for (auto& c : obj->Components())
+        if (c->IsBehaviour()) {
+            auto* b = static_cast<Behaviour*>(c.get());
+            if (n < 16)
+                list[n++] = b;
+            else
+                more.push_back(b);
+        }
+    for (int i = 0; i < n; ++i)
+        if (list[i]->enabled) call(*list[i]);
+    for (auto* b : more)
+        if (b->enabled) call(*b);
+}
+
+void SendCollision(Collider2D* self, Collider2D* other, Vec2 point, Vec2 selfVel, Vec2 otherVel) {
+    GameObject* obj = self->gameObject;
+    if (!Reachable(obj)) return;
+    Collision2D c;
+    c.other = other->gameObject;
+    c.collider = other;
+    c.otherCollider = self;
+    c.relativeVelocity = selfVel - otherVel;
+    c.point = point;
+    ForEachBehaviour(obj, [&](Behaviour& b) { b.OnCollisionEnter2D(c); });
+}
+
+template <class F> void SendTrigger(Collider2D* self, Collider2D* other, F&& call) {
+    if (!Reachable(self->gameObject)) return;
+    ForEachBehaviour(self->gameObject, [&](Behaviour& b) { call(b, other); });
+}
+} // namespace
+
+void PhysicsWorld::Impl::Deliver() {
+    ++stepCount;
+    std::vector<Event> batch;
+    batch.swap(events);
+
+    // Pair bookkeeping first, in the order Box2D reported; then the reports, kind by kind.
+    struct Entered {
+        uint64_t id;
+        Ref<Collider2D> a, b;
+    };
+    std::vector<const Event*> collisions;
+    std::vector<Entered> entered;
+    // Begins count before ends: a ball passing from one segment of a line to
+    // the next ends one contact and begins another in the same step, and has
+    // not stopped touching the line.
+    for (const Event& e : batch) {
+        if (!e.begin) continue;
+        if (Pair* p = FindPair(e.rawA, e.rawB)) {
+            ++p->overlaps;
+            continue;
+        }
+        if (!e.a || !e.b) continue;
+        pairs.push_back({nextPairId++, e.sensor, e.a, e.b, e.rawA, e.rawB, stepCount, 1});
+        if (e.sensor)
+            entered.push_back({pairs.back().id, e.a, e.b});
+        else
+            collisions.push_back(&e);
+    }
+    for (const Event& e : batch)
+        if (!e.begin) EndPair(e.rawA, e.rawB);
+
+    // Both objects hear of a contact, one after the other; the second even if
+    // the first one's handler hid it.
+    for (const Event* e : collisions) {
+        Collider2D* a = e->a.Get();
+        Collider2D* b = e->b.Get();
+        if (!a || !b) continue;
+        SendCollision(a, b, e->point, e->velocityA, e->velocityB);
+        a = e->a.Get();
+        b = e->b.Get();
+        if (!a || !b) continue;
+        SendCollision(b, a, e->point, e->velocityB, e->velocityA);
+    }
+    // A trigger entry reaches both sides like a contact does.
+    for (const Entered& en : entered) {
+        Collider2D *a = en.a.Get(), *b = en.b.Get();
+        if (!a || !b) continue;
+        SendTrigger(a, b, [](Behaviour& h, Collider2D* o) { h.OnTriggerEnter2D(o); });
+        if (!(a = en.a.Get()) || !(b = en.b.Get())) continue;
+        SendTrigger(b, a, [](Behaviour& h, Collider2D* o) { h.OnTriggerEnter2D(o); });
+    }
+    // Stays for the pairs that overlapped before this step and still do; a
+    // handler may hide or switch a collider, which drops its pairs at once.
+    struct Stay {
+        uint64_t id;
+        Ref<Collider2D> a, b;
+    };
+    std::vector<Stay> stays;
+    for (const Pair& p : pairs)
+        if (p.sensor && p.enteredStep != stepCount) stays.push_back({p.id, p.a, p.b});
+    for (const Stay& st : stays) {
+        if (!PairAlive(st.id)) continue;
+        Collider2D *a = st.a.Get(), *b = st.b.Get();
+        if (!a || !b) continue;
+        SendTrigger(a, b, [](Behaviour& h, Collider2D* o) { h.OnTriggerStay2D(o); });
+        if (!PairAlive(st.id) || !(a = st.a.Get()) || !(b = st.b.Get())) continue;
+        SendTrigger(b, a, [](Behaviour& h, Collider2D* o) { h.OnTriggerStay2D(o); });
+    }
+    // Pairs whose objects were destroyed without telling us (the scene went away).
+    std::erase_if(pairs, [](const Pair& p) { return !p.a || !p.b; });
+}
+
+namespace PhysicsBackend {
+b2World* World() { return current ? &current->impl->world : nullptr; }
+
+// Never destroyed, so components that outlive static destruction can still unregister.
+std::vector<Rigidbody2D*>& Bodies() {
+    static auto* list = new std::vector<Rigidbody2D*>;
+    return *list;
+}
+std::vector<Collider2D*>& Colliders() {
+    static auto* list = new std::vector<Collider2D*>;
+    return *list;
+}
+
+void ForgetCollider(Collider2D* c) {
+    if (!current) return;
+    auto& im = *current->impl;
+    std::erase_if(im.pairs, [c](const Pair& p) { return p.rawA == c || p.rawB == c; });
+    std::erase_if(im.events, [c](const Event& e) { return e.rawA == c || e.rawB == c; });
+}
+} // namespace PhysicsBackend
+
+PhysicsWorld::PhysicsWorld(Vec2 gravity) : impl(std::make_unique<Impl>(gravity)) {
+    if (current) Log::Warning("A second PhysicsWorld was made; the newest one steps the bodies");
+    if (current) current->Release();
+    current = this;
+    Adopt();
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    if (Engine::HasCurrent()) Engine::Current().RemoveSystem(this);
+    if (current == this) {
+        Release();
+        current = nullptr;
+    }
+}
+
+PhysicsWorld* PhysicsWorld::Current() { return current; }
+
+void PhysicsWorld::Release() {
+    // Every body and fixture goes with the b2World: components only forget them.
+    for (auto* rb : PhysicsBackend::Bodies())
+        rb->impl->Forget();
+    for (auto* c : PhysicsBackend::Colliders())
+        c->impl->Forget();
+    for (b2Body* b = impl->world.GetBodyList(); b;) {
+        b2Body* next = b->GetNext();
+        impl->world.DestroyBody(b);
+        b = next;
+    }
+    impl->events.clear();
+    impl->pairs.clear();
+}
+
+void PhysicsWorld::Adopt() {
+    // Components awoken before this world existed get their bodies now.
+    for (auto* rb : PhysicsBackend::Bodies()) {
+        rb->impl->EnsureBody(*rb);
+        rb->impl->UpdateEnabled();
+    }
+    for (auto* c : std::vector<Collider2D*>(PhysicsBackend::Colliders()))
+        if (!c->HasShape()) c->Rebuild();
+}
+
+void PhysicsWorld::FixedStep(float dt) {
+    b2World& w = impl->world;
+    for (b2Body* b = w.GetBodyList(); b; b = b->GetNext()) {
+        auto* rb = reinterpret_cast<Rigidbody2D*>(b->GetUserData().pointer);
+        if (!rb || !b->IsEnabled() || b->GetType() != b2_dynamicBody) continue;
+        ConstantForce2D* cf = rb->impl->constantForce;
+        if (cf && (cf->force.x != 0 || cf->force.y != 0))
+            b->ApplyForceToCenter(PhysicsBackend::ToB2(cf->force), true);
+    }
+    impl->stepping = true;
+    w.Step(dt, velocityIterations, positionIterations);
+    impl->stepping = false;
+    for (b2Body* b = w.GetBodyList(); b; b = b->GetNext()) {
+        auto* rb = reinterpret_cast<Rigidbody2D*>(b->GetUserData().pointer);
+        if (!rb || b->GetType() == b2_staticBody || !b->IsEnabled()) continue;
+        auto& im = *rb->impl;
+        const b2Vec2& p = b->GetPosition();
+        float angle = b->GetAngle();
+        if (p == im.syncedPosition && angle == im.syncedAngle) continue;
+        im.syncedPosition = p;
+        im.syncedAngle = angle;
+        rb->gameObject->SetPoseFromPhysics(Vec3(p.x, p.y, im.z), Quat::FromAngleZ(angle));
+    }
+    impl->Deliver();
+}
+
+bool PhysicsWorld::Busy() const {
+    for (const b2Body* b = impl->world.GetBodyList(); b; b = b->GetNext())
+        if (b->GetType() != b2_staticBody && b->IsEnabled() && b->IsAwake()) return true;
+    return false;
+}
+
+Vec2 PhysicsWorld::Gravity() const { return PhysicsBackend::FromB2(impl->world.GetGravity()); }
+void PhysicsWorld::SetGravity(Vec2 g) { impl->world.SetGravity(PhysicsBackend::ToB2(g)); }
+size_t PhysicsWorld::TriggerPairCount() const {
+    return size_t(
+        std::count_if(impl->pairs.begin(), impl->pairs.end(), [](const Pair& p) { return p.sensor; }));
+}
