@@ -1,0 +1,45 @@
+// The result panel of UIController: opened at each success, it shows the level,
+// the score just won and the level's best, and records a new best.
+#include "platform/Log.h"
+#include "progress/PlayerData.h"
+#include "screens/UIController.h"
+
+#include <charconv>
+#include <regex>
+
+int UIController::ParseWholeNumber(const std::string& digits) {
+    int value = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) {
+        Log::Error("UIController: the live score \"" + digits + "\" is not a whole number; it counts as 0");
+        return 0;
+    }
+    return value;
+}
+
+void UIController::ScorePanelActiveControll(bool show) {
+    // The coin offer button is refreshed here on every call once the offers are built.
+    if (!scorePanel) {
+        Log::Error("UIController: the result panel \"ScorePanel\" is missing");
+        return;
+    }
+    if (show != scorePanel->ActiveSelf()) {
+        scorePanel->SetActive(show);
+        panelOpen = show;
+        if (show && menuPanel && menuPanel->ActiveSelf()) menuPanel->SetActive(false);
+        if (scorePanelAnimator) scorePanelAnimator->SetBool("Staying", show);
+    }
+    if (!scorePanel->ActiveSelf()) return;
+
+    int level = PlayerData::LevelNowPlay();
+    SetLabel(levelInScoreText, "level " + std::to_string(level), "result level");
+    static const std::regex notDigits("[^0-9]+");
+    std::string digits = std::regex_replace(scoreText ? scoreText->GetText() : std::string(), notDigits, "");
+    SetLabel(scoreGotText, "Your Score:" + digits, "result score");
+    int score = ParseWholeNumber(digits);
+    if (level == 85 || level == 8) PlayerData::ChangehideStatePart(level, score);
+    bool best = PlayerData::ReadMaxScore(true) < score;
+    if (best) PlayerData::SaveMaxScoreToData(score);
+    if (scorePanelAnimator) scorePanelAnimator->SetBool("GotNewMaxScore", best);
+    SetLabel(scoreMaxText, "Best Score:" + std::to_string(PlayerData::ReadMaxScore(true)), "best score");
+}

@@ -1,0 +1,369 @@
+#include "screens/UIController.h"
+
+#include "audio/AudioCtrl.h"
+#include "drawing/DrawLineCtrl.h"
+#include "levels/SetLevelCtrl.h"
+#include "platform/Inspect.h"
+#include "platform/Log.h"
+#include "progress/PlayerData.h"
+#include "round/AddForceCtrl.h"
+#include "round/JudgeCtrl.h"
+
+#include <cmath>
+
+TWINKISS_COMPONENT(UIController);
+
+namespace {
+void RegisterInspection() {
+    Inspect::Register("panelOpen", [] {
+        auto* ui = UIController::Existing();
+        return ui ? nlohmann::json(ui->panelOpen) : nlohmann::json();
+    });
+    Inspect::Register("overlayShown", [] {
+        auto* ui = UIController::Existing();
+        return ui ? nlohmann::json(ui->OverlayShown()) : nlohmann::json();
+    });
+}
+
+// Interface elements the scene must provide; a missing one is reported once at
+// wiring and each later use is skipped with an error line.
+GameObject* FindActive(const char* name) {
+    GameObject* o = Scene::Current().Find(name);
+    if (!o) Log::Error(std::string("UIController: no active interface object named \"") + name + "\"");
+    return o;
+}
+
+template <class T> T* ComponentOn(GameObject* o, const char* what) {
+    if (!o) return nullptr;
+    T* c = o->GetComponent<T>();
+    if (!c) Log::Error("UIController: " + o->Path() + " has no " + what);
+    return c;
+}
+
+template <class T> T* TextOfChild(GameObject* o, int i) {
+    GameObject* child = o ? o->Child(i) : nullptr;
+    if (o && !child) Log::Error("UIController: " + o->Path() + " has no child " + std::to_string(i));
+    return ComponentOn<T>(child, "Text");
+}
+
+// The first text on the object or below it, shown or not (the shop starts hidden).
+Text* FirstText(GameObject* o) {
+    if (auto* t = o->GetComponent<Text>()) return t;
+    for (GameObject* c : o->Children())
+        if (Text* t = FirstText(c)) return t;
+    return nullptr;
+}
+
+bool Shown(const GameObject* o) { return o && o->ActiveSelf(); }
+} // namespace
+
+void UIController::SetShown(GameObject* obj, bool show, const char* what) {
+    if (!obj) {
+        Log::Error(std::string("UIController: the ") + what + " is missing; it is not " +
+                   (show ? "shown" : "hidden"));
+        return;
+    }
+    obj->SetActive(show);
+}
+
+void UIController::SetLabel(Text* text, const std::string& value, const char* what) {
+    if (!text) {
+        Log::Error(std::string("UIController: the ") + what + " text is missing; \"" + value +
+                   "\" is not shown");
+        return;
+    }
+    text->SetText(value);
+}
+
+bool UIController::OverlayShown() const { return animImage && animImage->gameObject->ActiveSelf(); }
+
+void UIController::Awake() {
+    SingleModeWhenAwake();
+    SetUIObjectsWhenAwake();
+    RegisterInspection();
+}
+
+void UIController::Start() {
+    // The policy panel, the background picture and the "Awaking" panel set-up
+    // join here as those screens are built.
+    ChangeScoreText(float(MAX_LEVEL_SCORE));
+}
+
+void UIController::SetUIObjectsWhenAwake() {
+    // Scene-set references stay; the rest are found by name, in this order.
+    if (!rewardCoinsPanel) rewardCoinsPanel = FindActive("RewardCoinsPanel");
+    if (!rewardSkipPanel) rewardSkipPanel = FindActive("RewardSkipPanel");
+    if (rewardCoinsPanel) rewardCoinsPanel->SetActive(false);
+    if (rewardSkipPanel) rewardSkipPanel->SetActive(false);
+    if (!startGamePanel) startGamePanel = FindActive("StartGamePanel");
+    if (!leadboardButton) {
+        leadboardButton = FindActive("LeadBoardButton");
+        if (leadboardButton) leadboardButton->SetActive(false);
+    }
+    if (!setPanel) setPanel = FindActive("SetPanel");
+    if (!purchasePanel) purchasePanel = FindActive("PurchasePanel");
+    if (!coinsNumText) coinsNumText = ComponentOn<Text>(FindActive("CoinsNumText"), "Text");
+    if (!selectBGImage) selectBGImage = ComponentOn<Image>(FindActive("SelectBGImage"), "Image");
+    if (!chooseBGBtn) chooseBGBtn = ComponentOn<Button>(FindActive("chooseBGBtn"), "Button");
+    if (!chooseBGBtnText && chooseBGBtn) {
+        chooseBGBtnText = FirstText(chooseBGBtn->gameObject);
+        if (!chooseBGBtnText) Log::Error("UIController: chooseBGBtn has no text");
+    }
+    if (!levelText) levelText = ComponentOn<Text>(FindActive("LevelNowText"), "Text");
+    ChangeLevelText();
+    if (!scoreText) scoreText = ComponentOn<Text>(FindActive("ScoreNowText"), "Text");
+    if (!scoreSlider) scoreSlider = ComponentOn<Slider>(FindActive("ScoreSlider"), "Slider");
+    if (!skipAdBtnObj) {
+        skipAdBtnObj = FindActive("AdSkipButton");
+        if (skipAdBtnObj) skipAdBtnObj->SetActive(false);
+    }
+    if (!menuPanel) menuPanel = FindActive("MenuPanel");
+    if (!hideMessageTextObj) hideMessageTextObj = FindActive("HideMessageText");
+    if (!hideMessageText) hideMessageText = ComponentOn<Text>(hideMessageTextObj, "Text");
+    if (!levelTypeFirst) levelTypeFirst = FindActive("Button(1-30)");
+    if (!levelTypeFirstImage) levelTypeFirstImage = ComponentOn<Image>(levelTypeFirst, "Image");
+    if (!levelTypeSecond) levelTypeSecond = FindActive("Button(31-60)");
+    if (!levelTypeSecondImage) levelTypeSecondImage = ComponentOn<Image>(levelTypeSecond, "Image");
+    if (!levelTypeSecondLock && levelTypeSecond) levelTypeSecondLock = levelTypeSecond->Child(1);
+    if (!levelTypeThird) levelTypeThird = FindActive("Button(61-90)");
+    if (!levelTypeThirdImage) levelTypeThirdImage = ComponentOn<Image>(levelTypeThird, "Image");
+    if (!levelTypeThirdLock && levelTypeThird) levelTypeThirdLock = levelTypeThird->Child(1);
+    // The level buttons are always looked up afresh.
+    for (int i = 0; i < 30; ++i) {
+        std::string name = "Button (" + std::to_string(i) + ")";
+        GameObject* b = FindActive(name.c_str());
+        levelChoseBtns[size_t(i)] = b;
+        levelChoseBtnsText[size_t(i)] = TextOfChild<Text>(b, 0);
+        levelChoseBtnsSilverLock[size_t(i)] = b ? b->Child(1) : nullptr;
+        if (i >= 25) levelChoseBtnsGoldLock[size_t(i - 25)] = b ? b->Child(2) : nullptr;
+        if (b && (!b->Child(1) || (i >= 25 && !b->Child(2))))
+            Log::Error("UIController: " + b->Path() + " lacks its lock children");
+    }
+    if (menuPanel) menuPanel->SetActive(false);
+    if (!scorePanel) scorePanel = FindActive("ScorePanel");
+    if (!levelInScoreText) levelInScoreText = ComponentOn<Text>(FindActive("levelInScoreText"), "Text");
+    if (!scoreGotText) scoreGotText = ComponentOn<Text>(FindActive("ScoreGotText"), "Text");
+    if (!scoreMaxText) scoreMaxText = ComponentOn<Text>(FindActive("ScoreMaxText"), "Text");
+    if (!scorePanelAnimator) scorePanelAnimator = ComponentOn<Animator>(scorePanel, "Animator");
+    if (!rewordAdBtnObj) {
+        rewordAdBtnObj = FindActive("AdCoinButton");
+        if (rewordAdBtnObj) rewordAdBtnObj->SetActive(false);
+    }
+    if (scorePanel) scorePanel->SetActive(false);
+    if (!animImage) {
+        animImage = ComponentOn<Image>(FindActive("AnimImage"), "Image");
+        if (animImage) animImage->gameObject->SetActive(false);
+    }
+    if (!restoreBtnObj) restoreBtnObj = FindActive("RestoreButton");
+    if (!restoreBtn) restoreBtn = ComponentOn<Button>(restoreBtnObj, "Button");
+    if (!restoreText) restoreText = TextOfChild<Text>(restoreBtnObj, 0);
+    if (!restoreStateText) restoreStateText = ComponentOn<Text>(FindActive("RestoreStateText"), "Text");
+    if (!policyPanel) policyPanel = FindActive("PolicyPanel");
+    if (!acceptPolicyBtn) acceptPolicyBtn = ComponentOn<Button>(FindActive("AcceptButton"), "Button");
+    if (!acceptPollicyBtnText && acceptPolicyBtn)
+        acceptPollicyBtnText = TextOfChild<Text>(acceptPolicyBtn->gameObject, 0);
+    if (!privacyDataPanel) privacyDataPanel = FindActive("DataPanel");
+    if (!GameDataPanel) GameDataPanel = FindActive("GameDataPanel");
+    if (!policyToggle) policyToggle = ComponentOn<Toggle>(FindActive("AcceptToggle"), "Toggle");
+    if (policyToggle) {
+        Ref<UIController> self(this);
+        Toggle* toggle = policyToggle;
+        toggle->onValueChanged.push_back([self, toggle](bool) {
+            if (auto* ui = self.Get()) ui->ToggleValueChanged(toggle);
+        });
+    }
+}
+
+void UIController::Load(const nlohmann::json& data, LoadContext& ctx) {
+    animImageTimeHalf = data.value("animImageTimeHalf", animImageTimeHalf);
+    animPanelTime = data.value("animPanelTime", animPanelTime);
+    // References the scene sets itself (panels that start hidden cannot be found by name).
+    auto ref = [&](const char* key, auto& field) {
+        auto it = data.find(key);
+        if (it == data.end()) return;
+        if (!it->is_string()) {
+            Log::Error(ctx.source + ": UIController." + key + " should be an object path, got " + it->dump());
+            return;
+        }
+        using T = std::remove_pointer_t<std::remove_reference_t<decltype(field)>>;
+        ctx.ResolveObject(*it, [&field, key](GameObject* o) {
+            if constexpr (std::is_same_v<T, GameObject>) {
+                field = o;
+            } else {
+                field = o->GetComponent<T>();
+                if (!field)
+                    Log::Error(std::string("UIController.") + key + ": " + o->Path() +
+                               " lacks the component");
+            }
+        });
+    };
+    ref("rewardCoinsPanel", rewardCoinsPanel);
+    ref("rewardSkipPanel", rewardSkipPanel);
+    ref("startGamePanel", startGamePanel);
+    ref("leadboardButton", leadboardButton);
+    ref("setPanel", setPanel);
+    ref("purchasePanel", purchasePanel);
+    ref("coinsNumText", coinsNumText);
+    ref("selectBGImage", selectBGImage);
+    ref("chooseBGBtn", chooseBGBtn);
+    ref("levelText", levelText);
+    ref("scoreText", scoreText);
+    ref("scoreSlider", scoreSlider);
+    ref("skipAdBtnObj", skipAdBtnObj);
+    ref("menuPanel", menuPanel);
+    ref("scorePanel", scorePanel);
+    ref("animImage", animImage);
+    ref("restoreBtnObj", restoreBtnObj);
+    ref("restoreStateText", restoreStateText);
+    ref("policyPanel", policyPanel);
+    ref("privacyDataPanel", privacyDataPanel);
+    ref("GameDataPanel", GameDataPanel);
+    ref("policyToggle", policyToggle);
+    ref("acceptPolicyBtn", acceptPolicyBtn);
+}
+
+void UIController::Dump(nlohmann::json& out) const {
+    out["panelOpen"] = panelOpen;
+    out["overlayShown"] = OverlayShown();
+    out["LevelAdd"] = LevelAdd;
+    for (const char* name : {"PlayGame", "NextGameLevel", "ResetGameLevel", "AnimImageActiveChange"})
+        out["pending"][name] = IsInvoking(name);
+    out["failedRoutine"] = IsRoutineRunning("MethodFailedCtrl");
+}
+
+void UIController::ClickButton(std::string btn) {
+    AudioCtrl::Instance()->PlayClipOnce(1);
+    AnimImageActiveChange();
+    Invoke("AnimImageActiveChange", 2 * animImageTimeHalf);
+    // The interstitial offer joins "Home" and "Next" with the ads; until then
+    // both go straight to their action, as when the ad removal is owned.
+    if (btn == "Home") {
+        Invoke("PlayGame", animImageTimeHalf);
+    } else if (btn == "Next") {
+        Invoke("NextGameLevel", animImageTimeHalf);
+    } else if (btn == "Reset") {
+        Invoke("ResetGameLevel", animImageTimeHalf);
+    }
+}
+
+void UIController::PlayGame() {
+    if (Shown(startGamePanel)) {
+        SetShown(startGamePanel, false, "start panel");
+        SetShown(menuPanel, false, "level menu");
+        SetShown(scorePanel, false, "result panel");
+        panelOpen = false;
+    } else {
+        SetShown(startGamePanel, true, "start panel");
+        SetShown(leadboardButton, false, "leaderboard button");
+        SetShown(menuPanel, false, "level menu");
+        SetShown(scorePanel, false, "result panel");
+        panelOpen = true;
+    }
+    ResetGameLevel();
+}
+
+void UIController::ResetGameLevel() {
+    JudgeCtrl::Instance()->StartJudging(false);
+    AddForceCtrl::Instance()->AddForceToEmoj(false);
+    DrawLineCtrl::Instance()->ResetDataLine();
+    SetLevelCtrl::Instance()->ShowLevelChosed(PlayerData::LevelNowPlay());
+    ChangeLevelText();
+    ChangeScoreText(float(MAX_LEVEL_SCORE));
+    ScorePanelActiveControll(false);
+}
+
+void UIController::NextGameLevel() {
+    ScorePanelActiveControll(false);
+    ToNextLevel();
+}
+
+void UIController::ToNextLevel() {
+    if (PlayerData::LevelNowPlay() <= 84) PlayerData::SetLevelNowPlay(PlayerData::LevelNowPlay() + 1);
+    ChangeLevelText();
+    SetLevelCtrl::Instance()->ShowLevelChosed(PlayerData::LevelNowPlay());
+}
+
+void UIController::StartGameLevel() {
+    if (PlayerData::IsStarting()) return;
+    AudioCtrl::Instance()->PlayClipOnce(1);
+    AddForceCtrl::Instance()->AddForceToEmoj(true);
+    JudgeCtrl::Instance()->StartJudging(true);
+    DrawLineCtrl::Instance()->AddEdgeCollider();
+}
+
+void UIController::JudedSuccess() {
+    ScorePanelActiveControll(true); // reads the live score, so before it is reset below
+    DrawLineCtrl::Instance()->ShowOldLineWhenFail(false);
+    DrawLineCtrl::Instance()->ResetDataLine();
+    AudioCtrl::Instance()->PlayClipOnce(3);
+    AddForceCtrl::Instance()->AddForceToEmoj(false);
+    ChangeLevelText();
+    ChangeScoreText(1000);
+    ChangeLevelMax();
+    PlayerData::InitTotalData(false);
+    PlayerData::SetPlayCount(1);
+}
+
+void UIController::JudedFailed() {
+    AudioCtrl::Instance()->PlayClipOnce(4);
+    AnimImageActiveChange();
+    Invoke("AnimImageActiveChange", 2 * animImageTimeHalf);
+    StartRoutine("MethodFailedCtrl");
+}
+
+Routine UIController::MethodFailedCtrl() {
+    co_await WaitSeconds(animImageTimeHalf);
+    // The failed line stays as a ghost while the rebuilt level is tried again.
+    DrawLineCtrl::Instance()->ShowOldLineWhenFail(true);
+    DrawLineCtrl::Instance()->ResetDataLine();
+    SetLevelCtrl::Instance()->ShowLevelChosed(PlayerData::LevelNowPlay());
+    AddForceCtrl::Instance()->AddForceToEmoj(false);
+    ChangeScoreText(1000);
+}
+
+void UIController::ChangeLevelMax() {
+    int now = PlayerData::LevelNowPlay();
+    if (PlayerData::LevelMax() < now + 1 && now <= 84) PlayerData::SetLevelMax(now + 1);
+}
+
+void UIController::AnimImageActiveChange() {
+    if (!animImage) {
+        Log::Error("UIController: the transition overlay \"AnimImage\" is missing");
+        return;
+    }
+    GameObject* o = animImage->gameObject;
+    o->SetActive(!o->ActiveSelf());
+}
+
+void UIController::ChangeLevelText() {
+    SetLabel(levelText, "Level:" + std::to_string(PlayerData::LevelNowPlay()), "level");
+}
+
+void UIController::ChangeScoreText(float score) {
+    if (!std::isfinite(score)) {
+        Log::Error("UIController: the live score is not a number; the score text is left as it is");
+        return;
+    }
+    SetLabel(scoreText, std::to_string(std::lround(score)), "score");
+    if (scoreSlider)
+        scoreSlider->SetValue(score);
+    else
+        Log::Error("UIController: the score slider is missing");
+}
+
+void UIController::SetPanelCtrl() {
+    if (!setPanel) {
+        Log::Error("UIController: the settings panel is missing");
+        return;
+    }
+    setPanel->SetActive(!setPanel->ActiveSelf());
+    if (!setPanel->ActiveSelf()) return;
+    if (restoreStateText) restoreStateText->gameObject->SetActive(false);
+    AudioCtrl::Instance()->ChangeBGMSoundUISpriteWhenOpenSet();
+}
+
+void UIController::ToggleValueChanged(Toggle* toggle) {
+    // The policy panel reacts to its toggle here once it is built; nothing else
+    // depends on the toggle's state.
+    (void)toggle;
+}

@@ -1,0 +1,120 @@
+#pragma once
+// The screen controller: finds every interface element by name when created and
+// runs the flow between the screens (start panel, playing, the verdicts, the
+// result panel, "Home", "Next" and "Reset" behind the transition overlay).
+#include "core/Singleton.h"
+#include "platform/Animation.h"
+#include "platform/UI.h"
+
+#include <array>
+#include <string>
+
+class UIController : public Singleton<UIController> {
+  public:
+    TWINKISS_SINGLETON_NAME(UIController)
+
+    static constexpr Color DISABLED_TEXT_COLOR{0.4f, 0.4f, 0.4f, 1};
+    static constexpr Color NORMAL_TEXT_COLOR{1, 1, 1, 1};
+    static constexpr Color RESTORE_TEXT_SUCCESS{0.2f, 0.56f, 0.31f, 1};
+    static constexpr Color RESTORE_TEXT_FAIL{0.71f, 0.16f, 0.2f, 1};
+    static constexpr int RANDOM_ADS_START = 1, RANDOM_ADS_END = 100, RANDOM_ADS_BACK = 50,
+                         RANDOM_ADS_NEXT = 25;
+    int LevelAdd = 0;
+    int MAX_LEVEL_SCORE = 1000;
+    Color threeClicked{0.16f, 0.43f, 0.48f, 1};
+    Color threeUnClicked{0.59f, 0.59f, 0.59f, 1};
+    float animImageTimeHalf = 0.5f;
+    float animPanelTime = 0.73f;
+    bool panelOpen = false;
+
+    // Interface references, found by name at creation unless the scene set them.
+    GameObject* rewardCoinsPanel = nullptr;
+    GameObject* rewardSkipPanel = nullptr;
+    GameObject* startGamePanel = nullptr;
+    GameObject* leadboardButton = nullptr;
+    GameObject* setPanel = nullptr;
+    GameObject* purchasePanel = nullptr;
+    Text* coinsNumText = nullptr;
+    Image* selectBGImage = nullptr;
+    Button* chooseBGBtn = nullptr;
+    Text* chooseBGBtnText = nullptr;
+    Text* levelText = nullptr;
+    Text* scoreText = nullptr;
+    Slider* scoreSlider = nullptr;
+    GameObject* skipAdBtnObj = nullptr;
+    GameObject* menuPanel = nullptr;
+    GameObject* hideMessageTextObj = nullptr;
+    Text* hideMessageText = nullptr;
+    GameObject* levelTypeFirst = nullptr;
+    Image* levelTypeFirstImage = nullptr;
+    GameObject* levelTypeSecond = nullptr;
+    Image* levelTypeSecondImage = nullptr;
+    GameObject* levelTypeSecondLock = nullptr;
+    GameObject* levelTypeThird = nullptr;
+    Image* levelTypeThirdImage = nullptr;
+    GameObject* levelTypeThirdLock = nullptr;
+    std::array<GameObject*, 30> levelChoseBtns{};
+    std::array<Text*, 30> levelChoseBtnsText{};
+    std::array<GameObject*, 30> levelChoseBtnsSilverLock{};
+    std::array<GameObject*, 5> levelChoseBtnsGoldLock{};
+    GameObject* scorePanel = nullptr;
+    Text* levelInScoreText = nullptr;
+    Text* scoreGotText = nullptr;
+    Text* scoreMaxText = nullptr;
+    Animator* scorePanelAnimator = nullptr;
+    GameObject* rewordAdBtnObj = nullptr;
+    Image* animImage = nullptr;
+    GameObject* restoreBtnObj = nullptr;
+    Button* restoreBtn = nullptr;
+    Text* restoreText = nullptr;
+    Text* restoreStateText = nullptr;
+    GameObject* policyPanel = nullptr;
+    Button* acceptPolicyBtn = nullptr;
+    Text* acceptPollicyBtnText = nullptr;
+    GameObject* privacyDataPanel = nullptr;
+    GameObject* GameDataPanel = nullptr;
+    Toggle* policyToggle = nullptr;
+
+    void Awake() override;
+    void Start() override;
+    void Load(const nlohmann::json& data, LoadContext& ctx) override;
+    void Dump(nlohmann::json& out) const override;
+
+    void ClickButton(std::string btn);
+    void StartGameLevel();
+    void JudedSuccess();
+    void JudedFailed();
+    void ChangeScoreText(float score);
+    void SetPanelCtrl();
+    void ScorePanelActiveControll(bool show);
+
+    // The transition overlay is on screen.
+    bool OverlayShown() const;
+    // Whole number from the digits of the live score text; 0 with an error line otherwise.
+    static int ParseWholeNumber(const std::string& digits);
+
+    TWINKISS_METHODS(UIController, "ClickButton", &UIController::ClickButton, "StartGameLevel",
+                     &UIController::StartGameLevel, "JudedSuccess", &UIController::JudedSuccess,
+                     "JudedFailed", &UIController::JudedFailed, "ChangeScoreText",
+                     &UIController::ChangeScoreText, "SetPanelCtrl", &UIController::SetPanelCtrl,
+                     "ScorePanelActiveControll", &UIController::ScorePanelActiveControll, "PlayGame",
+                     &UIController::PlayGame, "ResetGameLevel", &UIController::ResetGameLevel,
+                     "NextGameLevel", &UIController::NextGameLevel, "AnimImageActiveChange",
+                     &UIController::AnimImageActiveChange, "MethodFailedCtrl",
+                     &UIController::MethodFailedCtrl)
+
+  private:
+    void SetUIObjectsWhenAwake();
+    void PlayGame();
+    void ResetGameLevel();
+    void NextGameLevel();
+    void ToNextLevel();
+    Routine MethodFailedCtrl();
+    void ChangeLevelMax();
+    void AnimImageActiveChange();
+    void ChangeLevelText();
+    void ToggleValueChanged(Toggle* toggle);
+    // Missing references are reported and skipped.
+    static void SetShown(GameObject* obj, bool show, const char* what);
+    static void SetLabel(Text* text, const std::string& value, const char* what);
+};
