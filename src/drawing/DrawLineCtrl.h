@@ -1,0 +1,53 @@
+#pragma once
+// The player's line: follows one finger between rounds, refuses points whose
+// new segment would cross the line, keeps the length and the live score, turns
+// into a solid edge when the round starts and leaves a ghost after a failure.
+#include "core/Singleton.h"
+#include "platform/Physics.h"
+#include "platform/Render.h"
+
+#include <vector>
+
+class DrawLineCtrl : public Singleton<DrawLineCtrl> {
+  public:
+    TWINKISS_SINGLETON_NAME(DrawLineCtrl)
+
+    static constexpr float RADIUS_EDGE = 0.02f;
+    std::vector<Vec2> edgeZero;
+    Ref<EdgeCollider2D> edge;
+    ObjectRef mostCloseObj;
+    Ref<LineRenderer> lineRenderer;
+    Vec3 position{};
+    int index = 0;
+    int LengthOfLinePoints = 0;
+    std::vector<Vec2> listEdge;
+    Vec3 zero{0, 0, 0};
+    ObjectRef oldLine;
+    const Template* oldLinePrefab = nullptr;
+    float lineLength = 0;
+    float score = 1000;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void Load(const nlohmann::json& data, LoadContext& ctx) override;
+    void Dump(nlohmann::json& out) const override;
+
+    bool IsClickedUI() const;
+    static float Cross(Vec3 A, Vec3 B, Vec3 C);
+    static bool Intersect(Vec3 A, Vec3 B, Vec3 C, Vec3 D);
+
+    void ResetDataLine();
+    void AddEdgeCollider();
+    float CalculateLineLength();
+    void ChangeUIScore();
+    void ShowOldLineWhenFail(bool failed);
+
+    // The drawing step for a finger at a world position (what Update does after
+    // its touch checks); true if the point was appended.
+    bool DrawTo(Vec3 worldPoint);
+
+    TWINKISS_METHODS(DrawLineCtrl, "ResetDataLine", &DrawLineCtrl::ResetDataLine, "AddEdgeCollider",
+                     &DrawLineCtrl::AddEdgeCollider, "ChangeUIScore", &DrawLineCtrl::ChangeUIScore,
+                     "ShowOldLineWhenFail", &DrawLineCtrl::ShowOldLineWhenFail)
+};

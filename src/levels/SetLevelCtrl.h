@@ -1,0 +1,19 @@
+#pragma once
+// The level switch the screens use: records the level being played, clears the
+// player's line when needed, picks the music and has the level built.
+#include "core/Singleton.h"
+
+class SetLevelCtrl : public Singleton<SetLevelCtrl> {
+  public:
+    TWINKISS_SINGLETON_NAME(SetLevelCtrl)
+
+    int LEVEL_MAX = 90;
+
+    void Awake() override;
+    void Start() override;
+
+    // 0 rebuilds the current level and leaves the line alone.
+    void ShowLevelChosed(int levelChosen);
+
+    TWINKISS_METHODS(SetLevelCtrl, "ShowLevelChosed", &SetLevelCtrl::ShowLevelChosed)
+};

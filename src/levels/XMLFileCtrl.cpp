@@ -1,0 +1,307 @@
+#include "levels/XMLFileCtrl.h"
+
+#include "platform/Log.h"
+#include "platform/Physics.h"
+#include "platform/Resources.h"
+#include "round/SceneTransitionDestination.h"
+#include "round/SceneTransitionOrigin.h"
+
+#include <pugixml.hpp>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+TWINKISS_COMPONENT(XMLFileCtrl);
+
+struct XMLFileCtrl::Document {
+    pugi::xml_document doc;
+    std::string source; // path it was read from
+    bool loaded = false;
+};
+
+std::unique_ptr<XMLFileCtrl::Document> XMLFileCtrl::xmlDoc;
+
+namespace {
+constexpr std::string_view WHITE = " \t\r\n\f\v";
+
+std::string_view Trim(std::string_view s) {
+    size_t b = s.find_first_not_of(WHITE);
+    if (b == std::string_view::npos) return {};
+    size_t e = s.find_last_not_of(WHITE);
+    return s.substr(b, e - b + 1);
+}
+
+bool ParseFloat(std::string_view text, float& out) {
+    std::string_view s = Trim(text);
+    if (!s.empty() && s.front() == '+') {
+        s.remove_prefix(1);
+        if (!s.empty() && (s.front() == '-' || s.front() == '+')) return false;
+    }
+    if (s.empty()) return false;
+    // Only plain decimal numbers: no "inf", "nan" or hexadecimal forms.
+    char c = s.front() == '-' ? (s.size() > 1 ? s[1] : '\0') : s.front();
+    if (!(c == '.' || (c >= '0' && c <= '9'))) return false;
+    float v = 0;
+    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
+    if (ec != std::errc() || ptr != s.data() + s.size() || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+std::string FormatNumber(float v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f", double(v));
+    std::string s = buf;
+    if (s == "-0.00") s = "0.00"; // one written form for zero
+    return s;
+}
+
+// The first element at a path (absolute, or relative to `from`), or none.
+pugi::xml_node NodeAt(const pugi::xml_node& from, const std::string& path) {
+    try {
+        return from.select_node(path.c_str()).node();
+    } catch (const pugi::xpath_exception& e) {
+        Log::Error(std::string("level file: bad element path ") + path + ": " + e.what());
+        return {};
+    }
+}
+
+std::optional<std::string> TextAt(const pugi::xml_node& from, const std::string& path) {
+    pugi::xml_node n = NodeAt(from, path);
+    if (!n) return std::nullopt;
+    return std::string(n.child_value());
+}
+} // namespace
+
+// ---------------------------------------------------------------- format
+
+bool XMLFileCtrl::ParseNumbers(std::string_view text, int count, float* out) {
+    size_t at = 0;
+    for (int k = 0; k < count; ++k) {
+        if (at > text.size()) return false;
+        size_t comma = text.find(',', at);
+        std::string_view piece =
+            text.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at);
+        if (!ParseFloat(piece, out[k])) return false;
+        if (comma == std::string_view::npos) {
+            if (k + 1 < count) return false;
+            at = text.size() + 1;
+        } else {
+            at = comma + 1;
+        }
+    }
+    return true;
+}
+
+bool XMLFileCtrl::ParseInteger(std::string_view text, int& out) {
+    std::string_view s = Trim(text);
+    if (!s.empty() && s.front() == '+') {
+        s.remove_prefix(1);
+        if (!s.empty() && s.front() == '-') return false;
+    }
+    if (s.empty()) return false;
+    int v = 0;
+    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || ptr != s.data() + s.size()) return false;
+    out = v;
+    return true;
+}
+
+std::string XMLFileCtrl::TemplateName(std::string_view prefabText) {
+    size_t space = prefabText.find(' ');
+    return std::string(prefabText.substr(0, space));
+}
+
+ResourceCtrl::EtransitionTag XMLFileCtrl::SetTransitionTag(const std::string& tag) {
+    using T = ResourceCtrl::EtransitionTag;
+    if (tag == "B") return T::B;
+    if (tag == "C") return T::C;
+    if (tag == "D") return T::D;
+    if (tag == "E") return T::E;
+    return T::A;
+}
+
+std::string XMLFileCtrl::Vector3ToString(Vec3 vec) {
+    return FormatNumber(vec.x) + "," + FormatNumber(vec.y) + "," + FormatNumber(vec.z);
+}
+
+std::string XMLFileCtrl::QuaternionToString(Quat qua) {
+    return FormatNumber(qua.x) + "," + FormatNumber(qua.y) + "," + FormatNumber(qua.z) + "," +
+           FormatNumber(qua.w);
+}
+
+ResourceCtrl::EtransitionTag XMLFileCtrl::GetTransitionTag(const std::string& prefabText, GameObject* obj) {
+    if (!obj) return ResourceCtrl::EtransitionTag::A;
+    if (prefabText.find("Destination") != std::string::npos) {
+        if (auto* d = obj->GetComponent<SceneTransitionDestination>()) return d->DestinationTag();
+    } else if (auto* o = obj->GetComponent<SceneTransitionOrigin>()) {
+        return o->originTag;
+    }
+    return ResourceCtrl::EtransitionTag::A;
+}
+
+bool XMLFileCtrl::GetMachineTransitionTag(const std::string& prefabText, GameObject* obj, std::string& tag) {
+    if (prefabText.find("MachineTransition") == std::string::npos) {
+        tag.clear();
+        return false;
+    }
+    tag = ChannelName(GetTransitionTag(prefabText, obj));
+    return true;
+}
+
+// ---------------------------------------------------------------- the file
+
+void XMLFileCtrl::SetLevelFilePath(const std::string& path) {
+    Resources::SetLevelFile(path);
+    xmlDoc.reset();
+}
+
+std::string XMLFileCtrl::LevelFilePath() { return Resources::LevelFile(); }
+
+bool XMLFileCtrl::IsLevelFileLoaded() { return xmlDoc && xmlDoc->loaded; }
+
+bool XMLFileCtrl::ParseLevelText(std::string_view xmlText, const std::string& sourceName) {
+    xmlDoc = std::make_unique<Document>();
+    xmlDoc->source = sourceName;
+    pugi::xml_parse_result r = xmlDoc->doc.load_buffer(xmlText.data(), xmlText.size());
+    if (!r) {
+        Log::Error("level file " + sourceName + " is not valid XML: " + r.description() + " at byte " +
+                   std::to_string(r.offset));
+        xmlDoc->doc.reset();
+        return false;
+    }
+    xmlDoc->loaded = true;
+    return true;
+}
+
+Routine XMLFileCtrl::LoadLevelXml() {
+    // A blocking read during start-up: the file is parsed before any first frame.
+    // Parsed once per run; SetLevelFilePath (or ParseLevelText) replaces it.
+    std::string path = LevelFilePath();
+    if (!IsLevelFileLoaded()) {
+        auto text = Resources::ReadText(path);
+        if (!text) {
+            Log::Error("cannot read the level file " + path + "; no level can be built");
+            xmlDoc = std::make_unique<Document>();
+            xmlDoc->source = path;
+        } else {
+            ParseLevelText(*text, path);
+        }
+    }
+    co_return;
+}
+
+// ---------------------------------------------------------------- controller
+
+void XMLFileCtrl::Awake() {
+    SingleModeWhenAwake();
+    StartRoutine("LoadLevelXml", LoadLevelXml());
+}
+
+void XMLFileCtrl::Start() {
+    if (!parentLevel) {
+        if (resetXml) Log::Info("you haven't set the value of parent Level.");
+        parentLevel = gameObject;
+    }
+    GetLevelObjArray();
+}
+
+void XMLFileCtrl::Load(const nlohmann::json& data, LoadContext& ctx) {
+    resetXml = data.value("resetXml", resetXml);
+    if (auto it = data.find("parentLevel"); it != data.end() && it->is_string())
+        ctx.ResolveObject(*it, [this](GameObject* o) { parentLevel = o; });
+}
+
+void XMLFileCtrl::Dump(nlohmann::json& out) const {
+    out["levelFile"] = LevelFilePath();
+    out["loaded"] = IsLevelFileLoaded();
+    out["children"] = gameObject ? gameObject->ChildCount() : 0;
+}
+
+void XMLFileCtrl::GetLevelObjArray() {
+    levelObj.assign(LEVEL_MAX, std::vector<ObjectRef>{});
+    GameObject* parent = parentLevel.Get();
+    if (!parent) return;
+    for (int k = 0; k < LEVEL_MAX; ++k) {
+        GameObject* group = parent->FindChild("level" + std::to_string(k + 1));
+        if (!group) continue;
+        if (group->ChildCount() == 0) {
+            levelObj[k].reset();
+            continue;
+        }
+        std::vector<ObjectRef> members;
+        for (auto* m : group->Children()) {
+            members.emplace_back(m);
+            if (auto* rb = m->GetComponent<Rigidbody2D>()) rb->SetSimulated(false);
+        }
+        levelObj[k] = std::move(members);
+    }
+}
+
+void XMLFileCtrl::DestroyAllChildren() {
+    auto kids = gameObject->Children();
+    for (auto* c : kids)
+        Scene::Current().Destroy(c);
+}
+
+void XMLFileCtrl::LoadLevelDataXml(int levelNum) {
+    DestroyAllChildren();
+    if (levelNum < 1 || levelNum > LEVEL_MAX) return;
+    const std::string level = "level" + std::to_string(levelNum);
+    if (!IsLevelFileLoaded()) {
+        Log::Error("LoadLevelDataXml: no level file is loaded; " + level + " is not built");
+        return;
+    }
+    // "/LevelData/levelN/childOrderNumI/Pos": the first element of each name counts, so
+    // the level and entry elements are looked up once and their fields below them.
+    const pugi::xml_node levelNode = NodeAt(xmlDoc->doc, "/LevelData/" + level);
+    auto countText = levelNode ? TextAt(levelNode, "childsCount") : std::nullopt;
+    int count = 0;
+    if (!countText) {
+        Log::Error("level file: " + level + " has no childsCount; nothing is built");
+        return;
+    }
+    if (!ParseInteger(*countText, count)) {
+        Log::Error("level file: " + level + " childsCount \"" + *countText + "\" is not an integer");
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        const pugi::xml_node entry = NodeAt(levelNode, "childOrderNum" + std::to_string(i));
+        auto fail = [&](const std::string& what) {
+            Log::Error("level file: " + level + " entry " + std::to_string(i) + ": " + what +
+                       "; the build stops here");
+        };
+        auto prefab = TextAt(entry, "prefab");
+        auto pos = TextAt(entry, "Pos");
+        auto rote = TextAt(entry, "Rote");
+        auto scale = TextAt(entry, "Scale");
+        if (!entry) return fail("no childOrderNum" + std::to_string(i) + " element");
+        if (!prefab) return fail("no prefab element");
+        if (!pos) return fail("no Pos element");
+        if (!rote) return fail("no Rote element");
+        if (!scale) return fail("no Scale element");
+        std::string name = TemplateName(*prefab);
+        if (name.empty()) return fail("empty template name in \"" + *prefab + "\"");
+        std::string path = "Prefab/" + name;
+        const Template* tpl = Resources::LoadTemplate(path);
+        if (!tpl) return fail("template " + path + " not found");
+        float p[3], r[4], s[3];
+        if (!ParseNumbers(*pos, 3, p)) return fail("Pos \"" + *pos + "\" is not three numbers");
+        if (!ParseNumbers(*rote, 4, r)) return fail("Rote \"" + *rote + "\" is not four numbers");
+        if (!ParseNumbers(*scale, 3, s)) return fail("Scale \"" + *scale + "\" is not three numbers");
+        Quat rot = Quat{r[0], r[1], r[2], r[3]}.Normalized();
+        GameObject* obj = Scene::Current().Instantiate(*tpl, gameObject, Vec3{p[0], p[1], p[2]}, rot);
+        if (!obj) return fail("template " + path + " could not be built");
+        obj->SetLocalScale(Vec3{s[0], s[1], s[2]});
+        if (path.find("MachineTransition") != std::string::npos) {
+            auto trans = TextAt(entry, "TransTag");
+            if (!trans) return fail("teleport without TransTag");
+            auto channel = SetTransitionTag(*trans);
+            if (auto* d = obj->GetComponent<SceneTransitionDestination>())
+                d->SetDestinationTag(channel);
+            else if (auto* o = obj->GetComponent<SceneTransitionOrigin>())
+                o->originTag = channel;
+        }
+    }
+}

@@ -1,0 +1,66 @@
+#pragma once
+// Reads the level file once at start-up and builds one level at a time from
+// it: every entry becomes a copy of its object template under the level root.
+#include "core/ResourceCtrl.h"
+#include "core/Singleton.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class XMLFileCtrl : public Singleton<XMLFileCtrl> {
+  public:
+    TWINKISS_SINGLETON_NAME(XMLFileCtrl)
+
+    static constexpr int LEVEL_MAX = 90;
+
+    bool resetXml = false;
+    ObjectRef parentLevel;
+    // Members of the authored level groups: nullopt for a group without members,
+    // an empty list where no group exists.
+    std::vector<std::optional<std::vector<ObjectRef>>> levelObj;
+
+    void Awake() override;
+    void Start() override;
+    void Load(const nlohmann::json& data, LoadContext& ctx) override;
+    void Dump(nlohmann::json& out) const override;
+
+    void LoadLevelDataXml(int levelNum);
+    void DestroyAllChildren();
+    void GetLevelObjArray();
+    Routine LoadLevelXml();
+
+    // The level file (Resources::LevelFile: the assets folder's LevelDataDoc.xml
+    // unless set). A controller reads it when created unless a level file is already
+    // parsed; setting a path here also drops the parsed one.
+    static void SetLevelFilePath(const std::string& path);
+    static std::string LevelFilePath();
+    // True once a level file has been parsed without error.
+    static bool IsLevelFileLoaded();
+    // Parses level file text directly (tests and tools); false with an error line on bad XML.
+    static bool ParseLevelText(std::string_view xmlText, const std::string& sourceName = "level text");
+
+    // Format of the file.
+    static ResourceCtrl::EtransitionTag SetTransitionTag(const std::string& tag);
+    static std::string Vector3ToString(Vec3 vec);
+    static std::string QuaternionToString(Quat qua);
+    // The channel a built teleport carries; prefabText is the entry's "prefab" text.
+    static ResourceCtrl::EtransitionTag GetTransitionTag(const std::string& prefabText, GameObject* obj);
+    static bool GetMachineTransitionTag(const std::string& prefabText, GameObject* obj, std::string& tag);
+
+    // Number rules: numbers separated by single commas, at least `count` of them.
+    static bool ParseNumbers(std::string_view text, int count, float* out);
+    static bool ParseInteger(std::string_view text, int& out);
+    // "EmojBoy 3" -> "EmojBoy".
+    static std::string TemplateName(std::string_view prefabText);
+
+    TWINKISS_METHODS(XMLFileCtrl, "LoadLevelDataXml", &XMLFileCtrl::LoadLevelDataXml, "DestroyAllChildren",
+                     &XMLFileCtrl::DestroyAllChildren, "LoadLevelXml", &XMLFileCtrl::LoadLevelXml)
+
+    struct Document;
+
+  private:
+    static std::unique_ptr<Document> xmlDoc;
+};

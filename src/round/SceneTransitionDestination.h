@@ -1,0 +1,15 @@
+#pragma once
+// A teleport exit: bodies entering an entrance of its channel arrive here.
+#include "core/ResourceCtrl.h"
+#include "platform/Behaviour.h"
+
+class SceneTransitionDestination : public Behaviour {
+  public:
+    const char* TypeName() const override { return "SceneTransitionDestination"; }
+    ResourceCtrl::EtransitionTag destinationTag = ResourceCtrl::EtransitionTag::A;
+    ResourceCtrl::EtransitionTag DestinationTag() const { return destinationTag; }
+    void SetDestinationTag(ResourceCtrl::EtransitionTag tag) { destinationTag = tag; }
+
+    void Load(const nlohmann::json& data, LoadContext& ctx) override;
+    void Dump(nlohmann::json& out) const override { out["destinationTag"] = ChannelName(destinationTag); }
+};
