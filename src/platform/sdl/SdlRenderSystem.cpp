@@ -1,0 +1,864 @@
+// The renderer system on SDL2: window (or a headless software surface), the draw
+// list of world renderers and interface elements, redraw-only-on-change, text
+// textures, line meshes, SDL events to touches, and screen capture.
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Particles.h"
+#include "platform/Resources.h"
+#include "platform/UI.h"
+#include "platform/sdl/SdlRender.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <unordered_map>
+
+namespace {
+constexpr float PI = 3.14159265358979f;
+RenderSystem* g_current = nullptr;
+uint64_t g_liveSerial = 0, g_nextSerial = 1;
+
+// 64-bit FNV-1a over the values that decide what a frame looks like.
+struct Hasher {
+    uint64_t h = 1469598103934665603ull;
+    void Bytes(const void* p, size_t n) {
+        auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i)
+            h = (h ^ b[i]) * 1099511628211ull;
+    }
+    template <class T> void Add(const T& v) { Bytes(&v, sizeof v); }
+    void Add(const std::string& s) {
+        Add(s.size());
+        Bytes(s.data(), s.size());
+    }
+};
+
+Uint8 Byte(float v) { return Uint8(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+
+enum class Kind : uint8_t { Sprite, Placeholder, Fill, Line, Text };
+
+struct DrawItem {
+    Kind kind;
+    SDL_RendererFlip flip = SDL_FLIP_NONE;
+    Sprite* sprite = nullptr; // null sprite item: the particle disc
+    const LineRenderer* line = nullptr;
+    const Text* text = nullptr;
+    SDL_FRect dst{};
+    float angle = 0;
+    Color color{};
+    float scale = 1; // texts: pixels per layout unit
+};
+
+// Triangles of a polyline with interpolated width, mitred inner corners, round
+// outer corners and round caps; no triangle overlaps another on an ordinary line,
+// so translucent lines blend evenly.
+void BuildLineMesh(const std::vector<Vec3>& input, float startWidth, float endWidth,
+                   std::vector<Vec2>& tris) {
+    tris.clear();
+    std::vector<Vec2> p;
+    for (auto& v : input)
+        if (p.empty() || (v.XY() - p.back()).SqrLength() > 1e-12f) p.push_back(v.XY());
+    if (p.empty()) return;
+    auto arc = [&](Vec2 centre, Vec2 fanFrom, Vec2 from, float r, float a0, float sweep) {
+        int steps = std::max(1, int(std::ceil(std::fabs(sweep) / (PI / 8))));
+        Vec2 prev = from;
+        for (int k = 1; k <= steps; ++k) {
+            float a = a0 + sweep * float(k) / float(steps);
+            Vec2 q{centre.x + std::cos(a) * r, centre.y + std::sin(a) * r};
+            tris.push_back(fanFrom), tris.push_back(prev), tris.push_back(q);
+            prev = q;
+        }
+    };
+    size_t n = p.size();
+    std::vector<float> cum(n, 0);
+    for (size_t i = 1; i < n; ++i)
+        cum[i] = cum[i - 1] + Distance(p[i - 1], p[i]);
+    float total = cum[n - 1];
+    auto half = [&](size_t i) {
+        float t = total > 0 ? cum[i] / total : 0;
+        return std::max(0.0f, (startWidth + (endWidth - startWidth) * t) / 2);
+    };
+    if (n == 1) {
+        float r = half(0);
+        arc(p[0], p[0], {p[0].x + r, p[0].y}, r, 0, 2 * PI);
+        return;
+    }
+    std::vector<Vec2> dir(n - 1), nor(n - 1);
+    for (size_t j = 0; j + 1 < n; ++j) {
+        Vec2 d = p[j + 1] - p[j];
+        float len = d.Length();
+        dir[j] = d * (1 / len);
+        nor[j] = {-dir[j].y, dir[j].x};
+    }
+    // Left (+normal) and right edge points where each segment starts and ends.
+    std::vector<Vec2> ls(n - 1), rs(n - 1), le(n - 1), re(n - 1);
+    float h0 = half(0), hn = half(n - 1);
+    ls[0] = p[0] + nor[0] * h0, rs[0] = p[0] - nor[0] * h0;
+    le[n - 2] = p[n - 1] + nor[n - 2] * hn, re[n - 2] = p[n - 1] - nor[n - 2] * hn;
+    std::vector<Vec2> joins; // fans, emitted after the quads
+    for (size_t i = 1; i + 1 < n; ++i) {
+        size_t a = i - 1, b = i;
+        float h = half(i);
+        float cross = dir[a].x * dir[b].y - dir[a].y * dir[b].x;
+        float dot = dir[a].x * dir[b].x + dir[a].y * dir[b].y;
+        Vec2 m = nor[a] + nor[b];
+        float ml = m.Length();
+        if (std::fabs(cross) < 1e-4f && dot > 0) {
+            Vec2 mm = ml > 1e-6f ? m * (1 / ml) : nor[a];
+            le[a] = ls[b] = p[i] + mm * h, re[a] = rs[b] = p[i] - mm * h;
+            continue;
+        }
+        Vec2 mm = ml > 1e-6f ? m * (1 / ml) : dir[a] * -1.0f;
+        float cosHalf = mm.x * nor[a].x + mm.y * nor[a].y;
+        float len = h / std::max(std::fabs(cosHalf), 1e-3f);
+        float limit = h + std::min(cum[i] - cum[i - 1], cum[i + 1] - cum[i]);
+        len = std::min(len, limit);
+        float sweep = std::atan2(cross, dot);
+        size_t before = tris.size();
+        if (cross >= 0) { // left turn: inner corner on the left
+            Vec2 inner = p[i] + mm * len;
+            le[a] = ls[b] = inner;
+            re[a] = p[i] - nor[a] * h, rs[b] = p[i] - nor[b] * h;
+            arc(p[i], inner, re[a], h, std::atan2(-nor[a].y, -nor[a].x), sweep);
+        } else {
+            Vec2 inner = p[i] - mm * len;
+            re[a] = rs[b] = inner;
+            le[a] = p[i] + nor[a] * h, ls[b] = p[i] + nor[b] * h;
+            arc(p[i], inner, le[a], h, std::atan2(nor[a].y, nor[a].x), sweep);
+        }
+        joins.insert(joins.end(), tris.begin() + long(before), tris.end());
+        tris.resize(before);
+    }
+    for (size_t j = 0; j + 1 < n; ++j) {
+        tris.push_back(ls[j]), tris.push_back(rs[j]), tris.push_back(re[j]);
+        tris.push_back(ls[j]), tris.push_back(re[j]), tris.push_back(le[j]);
+    }
+    tris.insert(tris.end(), joins.begin(), joins.end());
+    // Round caps: half discs behind the start and beyond the end.
+    arc(p[0], p[0], ls[0], h0, std::atan2(nor[0].y, nor[0].x), PI);
+    arc(p[n - 1], p[n - 1], re[n - 2], hn, std::atan2(-nor[n - 2].y, -nor[n - 2].x), PI);
+}
+} // namespace
+
+namespace SdlDraw {
+uint64_t LiveRendererSerial() { return g_liveSerial; }
+} // namespace SdlDraw
+
+struct RenderSystem::Impl {
+    Options opt;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Surface* surface = nullptr; // headless frame
+    SDL_Texture* target = nullptr;  // windowed frame, copied to the window letterboxed
+    SDL_Texture* disc = nullptr;
+    uint64_t serial = 0;
+    bool videoInit = false, ttfInit = false, fontMissingLogged = false;
+    bool haveFrame = false, drewLast = false, needPresent = false;
+    int framesDrawn = 0;
+    uint64_t lastSignature = 0, drawCount = 0;
+    std::vector<DrawItem> items;
+    std::vector<UI::Element> elements;
+    std::vector<SDL_Vertex> verts;
+    std::map<std::pair<bool, int>, TTF_Font*> fonts;
+    struct TextCache {
+        ObjectRef owner;
+        std::string text;
+        int px = 0, wrap = 0;
+        bool bold = false;
+        TextAlign align{};
+        uint32_t rgb = 0;
+        SDL_Texture* tex = nullptr;
+        SDL_Surface* premultiplied = nullptr;
+        int w = 0, h = 0;
+        uint64_t used = 0;
+    };
+    std::unordered_map<const Text*, TextCache> texts;
+    struct LineCache {
+        ObjectRef owner;
+        uint64_t version = 0;
+        size_t count = 0;
+        float startWidth = -1, endWidth = -1;
+        std::vector<Vec2> tris;
+        uint64_t used = 0;
+    };
+    std::unordered_map<const LineRenderer*, LineCache> lines;
+    std::map<int64_t, int> fingerIds; // SDL finger -> our id (0 is the mouse)
+
+    int W() const { return opt.width; }
+    int H() const { return opt.height; }
+    uint64_t BuildList();
+    void Execute();
+    void Present();
+    void DrawSprite(const DrawItem& it);
+    bool CoversScreen(const DrawItem& it);
+    void Copy(SDL_Texture* tex, SDL_Surface* premultiplied, bool opaque, SDL_FRect dst, Color tint,
+              float angle, SDL_RendererFlip flip);
+    void DrawLine(const DrawItem& it);
+    void DrawText(const DrawItem& it);
+    TTF_Font* Font(bool bold, int px);
+    void Prune();
+    static void FreeText(TextCache& c) {
+        if (c.tex) SDL_DestroyTexture(c.tex);
+        if (c.premultiplied) SDL_FreeSurface(c.premultiplied);
+        c = TextCache{};
+    }
+    Vec2 FingerPos(float nx, float ny) const { return {nx * float(W()), float(H()) - ny * float(H())}; }
+};
+
+RenderSystem::RenderSystem(const Options& options) : impl(std::make_unique<Impl>()) {
+    auto& m = *impl;
+    m.opt = options;
+    if (m.opt.width <= 0 || m.opt.height <= 0) {
+        Log::Error("RenderSystem: bad screen size " + std::to_string(m.opt.width) + "x" +
+                   std::to_string(m.opt.height) + ", using 1920x1080");
+        m.opt.width = 1920, m.opt.height = 1080;
+    }
+    if (m.opt.headless) {
+        // No video subsystem: works with no display at all.
+        m.surface = SDL_CreateRGBSurfaceWithFormat(0, m.W(), m.H(), 32, SDL_PIXELFORMAT_ARGB8888);
+        if (m.surface) m.renderer = SDL_CreateSoftwareRenderer(m.surface);
+        if (!m.renderer) Log::Error(std::string("headless renderer failed: ") + SDL_GetError());
+    } else {
+        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            Log::Error(std::string("cannot start SDL video: ") + SDL_GetError());
+        } else {
+            m.videoInit = true;
+            int ww = m.W(), wh = m.H();
+            SDL_Rect usable;
+            if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+                // Start at a window that fits the desktop, same shape as the logical screen.
+                float k = std::min({1.0f, usable.w * 0.9f / float(ww), usable.h * 0.9f / float(wh)});
+                ww = int(float(ww) * k), wh = int(float(wh) * k);
+            }
+            Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+            if (m.opt.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+            m.window = SDL_CreateWindow(m.opt.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        ww, wh, flags);
+            if (!m.window) Log::Error(std::string("cannot open the window: ") + SDL_GetError());
+        }
+        if (m.window) {
+            Uint32 rflags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
+            if (m.opt.vsync) rflags |= SDL_RENDERER_PRESENTVSYNC;
+            m.renderer = SDL_CreateRenderer(m.window, -1, rflags);
+            if (!m.renderer) {
+                Log::Warning(std::string("no hardware renderer (") + SDL_GetError() + "), using software");
+                m.renderer =
+                    SDL_CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+            }
+            if (m.renderer) {
+                SDL_RenderSetLogicalSize(m.renderer, m.W(), m.H());
+                m.target = SDL_CreateTexture(m.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                             m.W(), m.H());
+                if (!m.target) Log::Error(std::string("cannot make the frame texture: ") + SDL_GetError());
+            } else {
+                Log::Error(std::string("cannot create a renderer: ") + SDL_GetError());
+            }
+        }
+    }
+    SdlDraw::SetKeepPixels(m.surface != nullptr);
+    if (m.renderer) {
+        SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_BLEND);
+        m.serial = g_nextSerial++;
+        g_liveSerial = m.serial;
+        // A soft white dot for particles that have no sprite.
+        const int D = 32;
+        if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, D, D, 32, SDL_PIXELFORMAT_ARGB8888)) {
+            auto* px = static_cast<Uint32*>(s->pixels);
+            for (int y = 0; y < D; ++y)
+                for (int x = 0; x < D; ++x) {
+                    float dx = (x + 0.5f) - D / 2.0f, dy = (y + 0.5f) - D / 2.0f;
+                    float a = std::clamp(D / 2.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+                    px[y * (s->pitch / 4) + x] = (Uint32(Byte(a)) << 24) | 0xFFFFFF;
+                }
+            m.disc = SDL_CreateTextureFromSurface(m.renderer, s);
+            if (m.disc) SDL_SetTextureBlendMode(m.disc, SDL_BLENDMODE_BLEND);
+            SDL_FreeSurface(s);
+        }
+    }
+    if (!TTF_WasInit() && TTF_Init() != 0)
+        Log::Error(std::string("cannot start the font library: ") + TTF_GetError());
+    else
+        m.ttfInit = true;
+    Input::SetScreenSize(m.W(), m.H());
+    g_current = this;
+}
+
+RenderSystem::~RenderSystem() {
+    auto& m = *impl;
+    for (auto& [_, f] : m.fonts)
+        if (f) TTF_CloseFont(f);
+    m.fonts.clear();
+    for (auto& [_, c] : m.texts)
+        if (c.premultiplied) SDL_FreeSurface(c.premultiplied); // textures go with the renderer
+    m.texts.clear();
+    UI::ResetRouting();
+    if (m.renderer) SDL_DestroyRenderer(m.renderer); // frees every texture made with it
+    if (g_liveSerial == m.serial) g_liveSerial = 0;
+    if (m.surface) SDL_FreeSurface(m.surface);
+    if (m.window) SDL_DestroyWindow(m.window);
+    if (m.videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (g_current == this) g_current = nullptr;
+}
+
+RenderSystem* RenderSystem::Current() { return g_current; }
+bool RenderSystem::Ok() const { return impl->renderer != nullptr; }
+bool RenderSystem::DrewLastFrame() const { return impl->drewLast; }
+int RenderSystem::FramesDrawn() const { return impl->framesDrawn; }
+
+void RenderSystem::BeginFrame() { UI::RouteTouches(); }
+
+// ---- The draw list and its signature ----
+
+uint64_t RenderSystem::Impl::BuildList() {
+    items.clear();
+    Hasher hs;
+    hs.Add(W()), hs.Add(H());
+    if (!Scene::HasCurrent()) return hs.h;
+    Camera* cam = Camera::Main();
+    Color bg = cam ? cam->backgroundColor : Color{0, 0, 0, 1};
+    hs.Add(bg);
+    if (cam) {
+        Vec3 c = cam->gameObject->Position();
+        float ppu = cam->PixelsPerUnit();
+        hs.Add(c), hs.Add(ppu);
+        auto toScreen = [&](Vec3 w) {
+            return Vec2{float(W()) / 2 + (w.x - c.x) * ppu, float(H()) / 2 - (w.y - c.y) * ppu};
+        };
+        struct Entry {
+            int layer, order;
+            float z;
+            uint64_t seq;
+            Renderer2D* r;
+        };
+        std::vector<Entry> world;
+        for (auto* o : Scene::Current().AllObjects()) {
+            if (!o || !o->ActiveInHierarchy() || o->IsDestroyPending()) continue;
+            for (auto& comp : o->Components())
+                if (auto* r = dynamic_cast<Renderer2D*>(comp.get()))
+                    world.push_back({SortingLayerIndex(r->sortingLayerName), r->sortingOrder, o->Position().z,
+                                     o->CreationOrder(), r});
+        }
+        // Back to front: layer, order, then farther (greater z) first, then creation order.
+        std::sort(world.begin(), world.end(), [](const Entry& a, const Entry& b) {
+            if (a.layer != b.layer) return a.layer < b.layer;
+            if (a.order != b.order) return a.order < b.order;
+            if (a.z != b.z) return a.z > b.z;
+            return a.seq < b.seq;
+        });
+        float sw = float(W()), sh = float(H());
+        auto onScreen = [&](const SDL_FRect& d) {
+            float r = std::max(d.w, d.h); // generous for rotation
+            return d.x + d.w + r >= 0 && d.y + d.h + r >= 0 && d.x - r <= sw && d.y - r <= sh;
+        };
+        for (auto& e : world) {
+            GameObject* o = e.r->gameObject;
+            if (auto* sr = dynamic_cast<SpriteRenderer*>(e.r)) {
+                if (!sr->sprite || sr->color.a <= 0) continue;
+                Vec2 size = sr->WorldSize();
+                Vec3 sc = o->LossyScale();
+                float w = size.x * std::fabs(sc.x) * ppu, h = size.y * std::fabs(sc.y) * ppu;
+                Vec2 p = toScreen(o->Position());
+                DrawItem it{sr->sprite->missing ? Kind::Placeholder : Kind::Sprite};
+                it.sprite = sr->sprite.get();
+                it.dst = {p.x - w / 2, p.y - h / 2, w, h};
+                if (!onScreen(it.dst)) continue;
+                it.angle = -o->Rotation().AngleZ() * 180 / PI;
+                int flip = 0;
+                if (sr->flipX != (sc.x < 0)) flip |= SDL_FLIP_HORIZONTAL;
+                if (sr->flipY != (sc.y < 0)) flip |= SDL_FLIP_VERTICAL;
+                it.flip = SDL_RendererFlip(flip);
+                it.color = sr->color;
+                hs.Add(it.kind), hs.Add(it.sprite), hs.Add(it.dst), hs.Add(it.angle), hs.Add(it.flip),
+                    hs.Add(it.color);
+                items.push_back(it);
+            } else if (auto* lr = dynamic_cast<LineRenderer*>(e.r)) {
+                if (lr->PositionCount() == 0) continue;
+                DrawItem it{Kind::Line};
+                it.line = lr;
+                it.color = lr->DrawColor();
+                if (it.color.a <= 0) continue;
+                hs.Add(it.kind), hs.Add(lr), hs.Add(lr->Version()), hs.Add(lr->PositionCount());
+                hs.Add(lr->Positions().front()), hs.Add(lr->Positions().back());
+                hs.Add(lr->startWidth), hs.Add(lr->endWidth), hs.Add(it.color), hs.Add(lr->useWorldSpace);
+                if (!lr->useWorldSpace) hs.Add(o->Position()), hs.Add(o->Rotation()), hs.Add(o->LossyScale());
+                items.push_back(it);
+            } else if (auto* ps = dynamic_cast<ParticleSystem*>(e.r)) {
+                for (auto& pt : ps->Live()) {
+                    float s = pt.size * ppu;
+                    if (s <= 0.01f || pt.color.a <= 0) continue;
+                    Vec2 p = toScreen(pt.pos);
+                    DrawItem it{Kind::Sprite};
+                    it.sprite = ps->sprite && !ps->sprite->missing ? ps->sprite.get() : nullptr;
+                    it.dst = {p.x - s / 2, p.y - s / 2, s, s};
+                    if (!onScreen(it.dst)) continue;
+                    it.color = pt.color;
+                    hs.Add(it.sprite), hs.Add(it.dst), hs.Add(it.color);
+                    items.push_back(it);
+                }
+            }
+        }
+    }
+    // The interface on top, in hierarchy order.
+    UI::CollectElements(elements);
+    for (auto& el : elements) {
+        SDL_FRect dst{el.rect.x, float(H()) - el.rect.y - el.rect.h, el.rect.w, el.rect.h};
+        if (dst.w <= 0 || dst.h <= 0) continue;
+        if (auto* img = el.object->GetComponent<Image>()) {
+            DrawItem it{Kind::Fill};
+            it.color = img->DrawColor();
+            if (it.color.a <= 0) continue;
+            if (img->sprite) {
+                it.kind = img->sprite->missing ? Kind::Placeholder : Kind::Sprite;
+                it.sprite = img->sprite.get();
+                if (img->preserveAspect && img->sprite->width > 0 && img->sprite->height > 0) {
+                    float k = std::min(dst.w / float(img->sprite->width), dst.h / float(img->sprite->height));
+                    float w = img->sprite->width * k, h = img->sprite->height * k;
+                    dst = {dst.x + (dst.w - w) / 2, dst.y + (dst.h - h) / 2, w, h};
+                }
+            }
+            it.dst = dst;
+            hs.Add(it.kind), hs.Add(it.sprite), hs.Add(it.dst), hs.Add(it.color);
+            items.push_back(it);
+        }
+        if (auto* txt = el.object->GetComponent<Text>()) {
+            DrawItem it{Kind::Text};
+            it.text = txt;
+            it.color = txt->DrawColor();
+            if (it.color.a <= 0 || txt->GetText().empty()) continue;
+            it.dst = dst;
+            it.scale = el.scale;
+            hs.Add(it.kind), hs.Add(txt), hs.Add(txt->GetText()), hs.Add(txt->fontSize), hs.Add(txt->bold);
+            hs.Add(txt->alignment), hs.Add(it.dst), hs.Add(it.color), hs.Add(it.scale);
+            items.push_back(it);
+        }
+    }
+    return hs.h;
+}
+
+void RenderSystem::Impl::Execute() {
+    if (!renderer) return;
+    ++drawCount;
+    if (target) SDL_SetRenderTarget(renderer, target);
+    SdlDraw::BeginFrameBudget();
+    // Nothing under an opaque picture that fills the screen (the backdrop) needs drawing.
+    size_t first = items.size();
+    while (first > 0 && !CoversScreen(items[first - 1]))
+        --first;
+    if (first > 0) {
+        --first;
+    } else {
+        Camera* cam = Scene::HasCurrent() ? Camera::Main() : nullptr;
+        Color bg = cam ? cam->backgroundColor : Color{0, 0, 0, 1};
+        SDL_SetRenderDrawColor(renderer, Byte(bg.r), Byte(bg.g), Byte(bg.b), 255);
+        SDL_RenderClear(renderer);
+    }
+    for (size_t i = first; i < items.size(); ++i) {
+        const DrawItem& it = items[i];
+        switch (it.kind) {
+        case Kind::Sprite:
+            DrawSprite(it);
+            break;
+        case Kind::Placeholder:
+        case Kind::Fill: {
+            Color c = it.kind == Kind::Placeholder ? Color{1, 0, 1, 1} : it.color;
+            SDL_SetRenderDrawColor(renderer, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
+            if (c.a >= 1) SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+            SDL_RenderFillRectF(renderer, &it.dst);
+            SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+            break;
+        }
+        case Kind::Line:
+            DrawLine(it);
+            break;
+        case Kind::Text:
+            DrawText(it);
+            break;
+        }
+    }
+    if (target) SDL_SetRenderTarget(renderer, nullptr);
+    haveFrame = true;
+    needPresent = true;
+    if (drawCount % 600 == 0) Prune();
+}
+
+void RenderSystem::Impl::Present() {
+    if (!renderer || !window || !target) {
+        needPresent = false;
+        return;
+    }
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, target, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+    needPresent = false;
+}
+
+void RenderSystem::Impl::DrawSprite(const DrawItem& it) {
+    if (!it.sprite) {
+        Copy(disc, nullptr, false, it.dst, it.color, it.angle, it.flip);
+        return;
+    }
+    const SdlDraw::Tex* t = SdlDraw::SpriteTexture(renderer, serial, *it.sprite, it.dst.w, it.dst.h);
+    if (t) Copy(t->texture, t->premultiplied, t->opaque, it.dst, it.color, it.angle, it.flip);
+}
+
+void RenderSystem::Impl::Copy(SDL_Texture* tex, SDL_Surface* premultiplied, bool opaque, SDL_FRect dst,
+                              Color tint, float angle, SDL_RendererFlip flip) {
+    if (!tex) return;
+    int tw = 0, th = 0;
+    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+    bool exact = tw == int(std::lround(dst.w)) && th == int(std::lround(dst.h));
+    if (exact) // whole pixels: copies without scaling
+        dst = {std::round(dst.x + (dst.w - float(tw)) / 2), std::round(dst.y + (dst.h - float(th)) / 2),
+               float(tw), float(th)};
+    bool untinted = tint.r >= 1 && tint.g >= 1 && tint.b >= 1 && tint.a >= 1;
+    if (surface && premultiplied && exact && untinted && angle == 0 && flip == SDL_FLIP_NONE) {
+        SDL_RenderFlush(renderer); // keep the order of what SDL has queued
+        SdlDraw::CompositeOver(surface, premultiplied, int(dst.x), int(dst.y), opaque);
+        return;
+    }
+    SDL_SetTextureColorMod(tex, Byte(tint.r), Byte(tint.g), Byte(tint.b));
+    SDL_SetTextureAlphaMod(tex, Byte(tint.a));
+    SDL_SetTextureBlendMode(tex, opaque && tint.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    if (angle == 0 && flip == SDL_FLIP_NONE)
+        SDL_RenderCopyF(renderer, tex, nullptr, &dst);
+    else
+        SDL_RenderCopyExF(renderer, tex, nullptr, &dst, angle, nullptr, flip);
+}
+
+bool RenderSystem::Impl::CoversScreen(const DrawItem& it) {
+    if (it.angle != 0 || it.color.a < 1) return false;
+    if (it.dst.x > 0 || it.dst.y > 0 || it.dst.x + it.dst.w < float(W()) || it.dst.y + it.dst.h < float(H()))
+        return false;
+    if (it.kind == Kind::Fill) return true;
+    if (it.kind != Kind::Sprite || !it.sprite) return false;
+    const SdlDraw::Tex* t = SdlDraw::SpriteTexture(renderer, serial, *it.sprite, it.dst.w, it.dst.h);
+    return t && t->opaque;
+}
+
+void RenderSystem::Impl::DrawLine(const DrawItem& it) {
+    const LineRenderer* lr = it.line;
+    auto& cache = lines[lr];
+    if (cache.owner.Get() != lr->gameObject || cache.version != lr->Version() ||
+        cache.count != lr->Positions().size() || cache.startWidth != lr->startWidth ||
+        cache.endWidth != lr->endWidth) {
+        BuildLineMesh(lr->Positions(), lr->startWidth, lr->endWidth, cache.tris);
+        cache.owner = lr->gameObject;
+        cache.version = lr->Version();
+        cache.count = lr->Positions().size();
+        cache.startWidth = lr->startWidth, cache.endWidth = lr->endWidth;
+    }
+    cache.used = drawCount;
+    Camera* cam = Camera::Main();
+    if (!cam || cache.tris.empty()) return;
+    Vec3 c = cam->gameObject->Position();
+    float ppu = cam->PixelsPerUnit();
+    SDL_Color col{Byte(it.color.r), Byte(it.color.g), Byte(it.color.b), Byte(it.color.a)};
+    verts.resize(cache.tris.size());
+    GameObject* o = lr->gameObject;
+    for (size_t i = 0; i < cache.tris.size(); ++i) {
+        Vec3 w = lr->useWorldSpace ? Vec3(cache.tris[i]) : o->TransformPoint(cache.tris[i]);
+        verts[i].position = {float(W()) / 2 + (w.x - c.x) * ppu, float(H()) / 2 - (w.y - c.y) * ppu};
+        verts[i].color = col;
+        verts[i].tex_coord = {0, 0};
+    }
+    SDL_RenderGeometry(renderer, nullptr, verts.data(), int(verts.size()), nullptr, 0);
+}
+
+TTF_Font* RenderSystem::Impl::Font(bool bold, int px) {
+    auto key = std::make_pair(bold, px);
+    if (auto it = fonts.find(key); it != fonts.end()) return it->second;
+    TTF_Font* font = nullptr;
+    if (ttfInit) {
+        auto file = Resources::Find(bold ? "Fonts/DejaVuSans-Bold" : "Fonts/DejaVuSans", {".ttf"});
+        bool synthBold = false;
+        if (!file && bold) file = Resources::Find("Fonts/DejaVuSans", {".ttf"}), synthBold = true;
+        if (file) font = TTF_OpenFont(file->c_str(), px);
+        if (font && synthBold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+        if (!font && !fontMissingLogged) {
+            Log::Error("font Fonts/DejaVuSans.ttf not found under the assets folders: texts are not drawn");
+            fontMissingLogged = true;
+        }
+    }
+    fonts[key] = font;
+    return font;
+}
+
+void RenderSystem::Impl::DrawText(const DrawItem& it) {
+    const Text* t = it.text;
+    int px = std::clamp(int(std::lround(float(t->fontSize) * it.scale)), 1, 512);
+    int wrap = std::max(0, int(it.dst.w));
+    uint32_t rgb = uint32_t(Byte(it.color.r)) << 16 | uint32_t(Byte(it.color.g)) << 8 | Byte(it.color.b);
+    auto& cache = texts[t];
+    if (cache.owner.Get() != t->gameObject || cache.text != t->GetText() || cache.px != px ||
+        cache.wrap != wrap || cache.bold != t->bold || cache.align != t->alignment || cache.rgb != rgb ||
+        !cache.tex) {
+        FreeText(cache);
+        cache.owner = t->gameObject;
+        cache.text = t->GetText(), cache.px = px, cache.wrap = wrap, cache.bold = t->bold,
+        cache.align = t->alignment;
+        cache.rgb = rgb;
+        if (TTF_Font* font = Font(t->bold, px)) {
+            int col = int(t->alignment) % 3;
+            TTF_SetFontWrappedAlign(font, col == 0   ? TTF_WRAPPED_ALIGN_LEFT
+                                          : col == 1 ? TTF_WRAPPED_ALIGN_CENTER
+                                                     : TTF_WRAPPED_ALIGN_RIGHT);
+            // Glyphs in their colour (alpha stays a tint): untinted copies take the fast path.
+            SDL_Color ink{Byte(it.color.r), Byte(it.color.g), Byte(it.color.b), 255};
+            SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, cache.text.c_str(), ink, Uint32(wrap));
+            if (s) {
+                cache.tex = SDL_CreateTextureFromSurface(renderer, s);
+                cache.w = s->w, cache.h = s->h;
+                if (surface && s->format->format == SDL_PIXELFORMAT_ARGB8888)
+                    cache.premultiplied = SdlDraw::Premultiply(s);
+                SDL_FreeSurface(s);
+                if (cache.tex) SDL_SetTextureBlendMode(cache.tex, SDL_BLENDMODE_BLEND);
+            }
+        }
+    }
+    cache.used = drawCount;
+    if (!cache.tex) return;
+    int col = int(t->alignment) % 3, row = int(t->alignment) / 3;
+    float x = it.dst.x + (it.dst.w - float(cache.w)) * (col == 0 ? 0 : col == 1 ? 0.5f : 1);
+    float y = it.dst.y + (it.dst.h - float(cache.h)) * (row == 0 ? 0 : row == 1 ? 0.5f : 1);
+    SDL_FRect d{std::round(x), std::round(y), float(cache.w), float(cache.h)};
+    Copy(cache.tex, cache.premultiplied, false, d, Color{1, 1, 1, it.color.a}, 0, SDL_FLIP_NONE);
+}
+
+void RenderSystem::Impl::Prune() {
+    // Caches of texts and lines that were not drawn for a while (or whose object is gone).
+    for (auto it = texts.begin(); it != texts.end();) {
+        if (!it->second.owner || drawCount - it->second.used > 300) {
+            FreeText(it->second);
+            it = texts.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = lines.begin(); it != lines.end();)
+        it = (!it->second.owner || drawCount - it->second.used > 300) ? lines.erase(it) : std::next(it);
+}
+
+void RenderSystem::Render() {
+    auto& m = *impl;
+    m.drewLast = false;
+    if (!m.renderer) return;
+    uint64_t sig = m.BuildList();
+    if (m.haveFrame && sig == m.lastSignature) {
+        if (m.needPresent) m.Present();
+        return;
+    }
+    m.Execute();
+    m.lastSignature = sig;
+    m.drewLast = true;
+    ++m.framesDrawn;
+    m.Present();
+}
+
+void RenderSystem::ForceRedraw() {
+    auto& m = *impl;
+    if (!m.renderer) return;
+    m.lastSignature = m.BuildList();
+    m.Execute();
+    m.drewLast = true;
+    ++m.framesDrawn;
+    m.Present();
+}
+
+// ---- Capture ----
+
+RenderSystem::Picture RenderSystem::Capture() {
+    auto& m = *impl;
+    Picture pic;
+    if (!m.renderer) {
+        Log::Error("screen capture without a renderer");
+        return pic;
+    }
+    if (!m.haveFrame) ForceRedraw();
+    pic.width = m.W(), pic.height = m.H();
+    pic.rgb.resize(size_t(pic.width) * size_t(pic.height) * 3);
+    int rc;
+    if (m.surface) {
+        rc = SDL_ConvertPixels(m.W(), m.H(), m.surface->format->format, m.surface->pixels, m.surface->pitch,
+                               SDL_PIXELFORMAT_RGB24, pic.rgb.data(), m.W() * 3);
+    } else {
+        SDL_SetRenderTarget(m.renderer, m.target);
+        rc = SDL_RenderReadPixels(m.renderer, nullptr, SDL_PIXELFORMAT_RGB24, pic.rgb.data(), m.W() * 3);
+        SDL_SetRenderTarget(m.renderer, nullptr);
+    }
+    if (rc != 0) {
+        Log::Error(std::string("screen capture failed: ") + SDL_GetError());
+        return Picture{};
+    }
+    return pic;
+}
+
+// ---- Window and events ----
+
+void RenderSystem::ToggleFullscreen() {
+    auto& m = *impl;
+    if (!m.window) return;
+    bool full = SDL_GetWindowFlags(m.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(m.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    m.needPresent = true;
+}
+
+bool RenderSystem::PumpEvents() {
+    auto& m = *impl;
+    if (!m.videoInit) return true;
+    bool keepRunning = true;
+    auto focus = [](bool f) {
+        if (Engine::HasCurrent()) Engine::Current().SetFocus(f);
+    };
+    // Logical pixels with y counted up from the bottom edge (SDL has mapped them through the letterbox).
+    auto mouse = [&](int x, int y) { return Vec2{float(x), float(m.H() - y)}; };
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT:
+            keepRunning = false;
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.repeat) break;
+            if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE || e.key.keysym.scancode == SDL_SCANCODE_AC_BACK)
+                Input::PressBack();
+            else if (e.key.keysym.scancode == SDL_SCANCODE_F11)
+                ToggleFullscreen();
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                Input::FingerDown(0, mouse(e.button.x, e.button.y));
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK))
+                Input::FingerMove(0, mouse(e.motion.x, e.motion.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) Input::FingerUp(0);
+            break;
+        case SDL_FINGERDOWN: {
+            int id = 1;
+            while (std::any_of(m.fingerIds.begin(), m.fingerIds.end(),
+                               [&](auto& kv) { return kv.second == id; }))
+                ++id;
+            m.fingerIds[e.tfinger.fingerId] = id;
+            Input::FingerDown(id, m.FingerPos(e.tfinger.x, e.tfinger.y));
+            break;
+        }
+        case SDL_FINGERMOTION:
+            if (auto it = m.fingerIds.find(e.tfinger.fingerId); it != m.fingerIds.end())
+                Input::FingerMove(it->second, m.FingerPos(e.tfinger.x, e.tfinger.y));
+            break;
+        case SDL_FINGERUP:
+            if (auto it = m.fingerIds.find(e.tfinger.fingerId); it != m.fingerIds.end()) {
+                Input::FingerUp(it->second);
+                m.fingerIds.erase(it);
+            }
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                focus(false);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                focus(true);
+                break;
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_RESTORED:
+                m.needPresent = true;
+                break;
+            default:
+                break;
+            }
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            focus(false);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            focus(true);
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            m.haveFrame = false;
+            break; // the frame texture lost its pixels
+        default:
+            break;
+        }
+    }
+    if (m.needPresent && m.haveFrame) m.Present();
+    return keepRunning;
+}
+
+void RenderSystem::WaitForEvent(int timeoutMs) {
+    if (!impl->videoInit) return;
+    SDL_WaitEventTimeout(nullptr, std::max(0, timeoutMs));
+}
+
+// ---- PNG ----
+
+namespace {
+struct MemWriter {
+    std::vector<uint8_t>* out;
+};
+size_t SDLCALL MemWrite(SDL_RWops* ctx, const void* ptr, size_t size, size_t num) {
+    auto* w = static_cast<MemWriter*>(ctx->hidden.unknown.data1);
+    auto* b = static_cast<const uint8_t*>(ptr);
+    w->out->insert(w->out->end(), b, b + size * num);
+    return num;
+}
+Sint64 SDLCALL MemSize(SDL_RWops* ctx) {
+    return Sint64(static_cast<MemWriter*>(ctx->hidden.unknown.data1)->out->size());
+}
+Sint64 SDLCALL MemSeek(SDL_RWops* ctx, Sint64 offset, int whence) {
+    // Only "where am I" is needed by the encoder; the buffer only grows at its end.
+    Sint64 size = MemSize(ctx);
+    if (whence == RW_SEEK_CUR && offset == 0) return size;
+    if (whence == RW_SEEK_END && offset == 0) return size;
+    return SDL_SetError("seeking a PNG being written is not supported");
+}
+size_t SDLCALL MemRead(SDL_RWops*, void*, size_t, size_t) { return 0; }
+int SDLCALL MemClose(SDL_RWops* ctx) {
+    SDL_FreeRW(ctx);
+    return 0;
+}
+} // namespace
+
+std::vector<uint8_t> EncodePng(const RenderSystem::Picture& picture) {
+    std::vector<uint8_t> out;
+    if (picture.width <= 0 || picture.height <= 0 ||
+        picture.rgb.size() != size_t(picture.width) * size_t(picture.height) * 3) {
+        Log::Error("EncodePng: the picture is empty or its pixels do not match its size");
+        return out;
+    }
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(picture.rgb.data()), picture.width,
+                                           picture.height, 24, picture.width * 3, SDL_PIXELFORMAT_RGB24);
+    if (!s) {
+        Log::Error(std::string("EncodePng: ") + SDL_GetError());
+        return out;
+    }
+    MemWriter writer{&out};
+    SDL_RWops* rw = SDL_AllocRW();
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &writer;
+    rw->size = MemSize;
+    rw->seek = MemSeek;
+    rw->read = MemRead;
+    rw->write = MemWrite;
+    rw->close = MemClose;
+    int rc = IMG_SavePNG_RW(s, rw, 1);
+    SDL_FreeSurface(s);
+    if (rc != 0) {
+        Log::Error(std::string("EncodePng failed: ") + SDL_GetError());
+        out.clear();
+    }
+    return out;
+}

@@ -1,0 +1,331 @@
+// Sprite loading: SVG kept as source and rasterized at the size it is drawn
+// (one texture per size bucket), PNG decoded once.
+#include "platform/sdl/SdlRender.h"
+
+#include "platform/Log.h"
+#include "platform/Resources.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <unordered_map>
+
+namespace {
+std::unordered_map<std::string, SpriteRef>& Cache() {
+    static std::unordered_map<std::string, SpriteRef> cache;
+    return cache;
+}
+
+bool ReadBytes(const std::string& file, std::string& out) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return bool(in) || in.eof();
+}
+
+// Reads a length attribute of the root <svg> element ("100", "100px").
+float SvgAttribute(const std::string& tag, const char* name) {
+    std::string key = std::string(" ") + name + "=";
+    size_t at = tag.find(key);
+    if (at == std::string::npos) return 0;
+    at += key.size();
+    if (at >= tag.size() || (tag[at] != '"' && tag[at] != '\'')) return 0;
+    return std::strtof(tag.c_str() + at + 1, nullptr);
+}
+
+// Natural size the way NanoSVG sees it: width/height, else the viewBox.
+bool SvgSize(const std::string& text, int& w, int& h) {
+    size_t start = text.find("<svg");
+    if (start == std::string::npos) return false;
+    size_t end = text.find('>', start);
+    if (end == std::string::npos) return false;
+    std::string tag = " " + text.substr(start + 4, end - start - 4);
+    for (auto& c : tag)
+        if (c == '\n' || c == '\t' || c == '\r') c = ' ';
+    float fw = SvgAttribute(tag, "width"), fh = SvgAttribute(tag, "height");
+    if (fw <= 0 || fh <= 0) {
+        size_t vb = tag.find(" viewBox=");
+        if (vb == std::string::npos) return false;
+        float x, y;
+        if (std::sscanf(tag.c_str() + vb + 10, "%f%*[ ,]%f%*[ ,]%f%*[ ,]%f", &x, &y, &fw, &fh) != 4)
+            return false;
+    }
+    if (fw <= 0 || fh <= 0) return false;
+    w = int(std::lround(fw)), h = int(std::lround(fh));
+    return w > 0 && h > 0;
+}
+
+// Splits off the root <svg ...> tag's own size attributes and makes sure it has a
+// viewBox, so any size can be asked for: width/height/preserveAspectRatio="none"
+// make NanoSVG fill exactly w x h, stretched if need be.
+bool SplitRoot(const std::string& text, int naturalW, int naturalH, Sprite::Data& d) {
+    size_t start = text.find("<svg");
+    if (start == std::string::npos) return false;
+    size_t end = text.find('>', start);
+    if (end == std::string::npos) return false;
+    bool selfClosing = end > start && text[end - 1] == '/';
+    std::string attrs = text.substr(start + 4, end - start - 4 - (selfClosing ? 1 : 0));
+    static const std::regex drop(R"re(\s(width|height|preserveAspectRatio)\s*=\s*("[^"]*"|'[^']*'))re");
+    attrs = std::regex_replace(attrs, drop, "");
+    if (attrs.find("viewBox") == std::string::npos)
+        attrs += " viewBox=\"0 0 " + std::to_string(naturalW) + " " + std::to_string(naturalH) + "\"";
+    d.svgHead = text.substr(0, start);
+    d.svgAttributes = attrs;
+    d.svgTail = text.substr(end - (selfClosing ? 1 : 0));
+    return true;
+}
+
+bool g_keepPixels = false;
+constexpr size_t MAX_SIZES_PER_SPRITE = 8;
+constexpr int RASTER_BUDGET_PER_FRAME = 6;
+int g_rasterBudget = RASTER_BUDGET_PER_FRAME;
+uint64_t g_useClock = 0;
+
+bool Opaque(SDL_Surface* s) {
+    if (!s->format->Amask) return true;
+    if (SDL_LockSurface(s) != 0) return false;
+    bool opaque = true;
+    Uint32 amask = s->format->Amask;
+    for (int y = 0; y < s->h && opaque; ++y) {
+        auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if ((row[x] & amask) != amask) {
+                opaque = false;
+                break;
+            }
+    }
+    SDL_UnlockSurface(s);
+    return opaque;
+}
+
+SdlDraw::Tex MakeTexture(SDL_Renderer* r, SDL_Surface* src, const std::string& file) {
+    SdlDraw::Tex t;
+    // The frame's own format: blits then need no per-pixel conversion.
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!s) {
+        Log::Error("cannot convert the picture of " + file + ": " + SDL_GetError());
+        return t;
+    }
+    t.opaque = Opaque(s);
+    if (g_keepPixels) t.premultiplied = SdlDraw::Premultiply(s);
+    t.texture = SDL_CreateTextureFromSurface(r, s);
+    if (!t.texture) Log::Error("cannot make a texture for " + file + ": " + SDL_GetError());
+    if (t.texture) SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+    t.w = s->w, t.h = s->h;
+    SDL_FreeSurface(s);
+    return t;
+}
+} // namespace
+
+Sprite::Data::~Data() {
+    bool live = rendererSerial && rendererSerial == SdlDraw::LiveRendererSerial();
+    for (auto& [_, t] : textures)
+        SdlDraw::FreeTex(t, live);
+    if (bitmap) SDL_FreeSurface(bitmap);
+}
+
+namespace SdlDraw {
+void FreeTex(Tex& t, bool textureToo) {
+    if (textureToo && t.texture) SDL_DestroyTexture(t.texture);
+    if (t.premultiplied) SDL_FreeSurface(t.premultiplied);
+    t = Tex{};
+}
+
+void SetKeepPixels(bool keep) { g_keepPixels = keep; }
+
+SDL_Surface* Premultiply(SDL_Surface* argb) {
+    SDL_Surface* p = SDL_CreateRGBSurfaceWithFormat(0, argb->w, argb->h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!p) return nullptr;
+    for (int y = 0; y < argb->h; ++y) {
+        auto* in = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+        auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(p->pixels) + y * p->pitch);
+        for (int x = 0; x < argb->w; ++x) {
+            Uint32 c = in[x], a = c >> 24;
+            Uint32 rb = ((c & 0xFF00FF) * a + 0x800080), g = ((c & 0x00FF00) * a + 0x008000);
+            rb = ((rb + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
+            g = ((g + ((g >> 8) & 0x00FF00)) >> 8) & 0x00FF00;
+            out[x] = (a << 24) | rb | g;
+        }
+    }
+    return p;
+}
+
+void CompositeOver(SDL_Surface* frame, const SDL_Surface* src, int x, int y, bool opaque) {
+    int x0 = std::max(0, x), y0 = std::max(0, y);
+    int x1 = std::min(frame->w, x + src->w), y1 = std::min(frame->h, y + src->h);
+    if (x0 >= x1 || y0 >= y1) return;
+    int n = x1 - x0;
+    for (int row = y0; row < y1; ++row) {
+        auto* d = reinterpret_cast<Uint32*>(static_cast<Uint8*>(frame->pixels) + row * frame->pitch) + x0;
+        auto* s =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) + (row - y) * src->pitch) +
+            (x0 - x);
+        if (opaque) {
+            std::memcpy(d, s, size_t(n) * 4);
+            continue;
+        }
+        for (int i = 0; i < n; ++i) {
+            Uint32 c = s[i], a = c >> 24;
+            if (a == 0) continue;
+            if (a == 255) {
+                d[i] = c;
+                continue;
+            }
+            // dst = src + dst * (1 - a), two channels at a time.
+            Uint32 inv = 255 - a, o = d[i];
+            Uint32 rb = (o & 0xFF00FF) * inv + 0x800080, ag = ((o >> 8) & 0xFF00FF) * inv + 0x800080;
+            rb = ((rb + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
+            ag = (ag + ((ag >> 8) & 0xFF00FF)) & 0xFF00FF00;
+            d[i] = c + (rb | ag);
+        }
+    }
+}
+} // namespace SdlDraw
+
+SpriteRef MissingSprite(const std::string& path) {
+    auto s = std::make_shared<Sprite>();
+    s->path = path;
+    s->missing = true;
+    s->width = s->height = 100;
+    return s;
+}
+
+namespace {
+SpriteRef LoadUncached(const std::string& path) {
+    auto file = Resources::Find(path, {".svg", ".png"});
+    if (!file) {
+        Log::Error("sprite not found: " + path + " (no .svg or .png under the assets folders)");
+        return nullptr;
+    }
+    auto data = std::make_shared<Sprite::Data>();
+    data->file = *file;
+    std::string bytes;
+    if (!ReadBytes(*file, bytes)) {
+        Log::Error("cannot read sprite file " + *file);
+        return nullptr;
+    }
+    auto sprite = std::make_shared<Sprite>();
+    sprite->path = path;
+    data->svg = file->size() > 4 && file->compare(file->size() - 4, 4, ".svg") == 0;
+    if (data->svg) {
+        if (bytes.find("<svg") == std::string::npos) {
+            Log::Error("sprite is not a readable SVG (no <svg> element): " + *file);
+            return nullptr;
+        }
+        if (!SvgSize(bytes, sprite->width, sprite->height)) {
+            // No usable size attributes: let NanoSVG tell us by rasterizing once.
+            SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+            SDL_Surface* s = rw ? IMG_LoadSVG_RW(rw) : nullptr;
+            if (rw) SDL_RWclose(rw);
+            if (!s || s->w <= 0 || s->h <= 0) {
+                if (s) SDL_FreeSurface(s);
+                Log::Error("sprite is not a readable SVG: " + *file);
+                return nullptr;
+            }
+            sprite->width = s->w, sprite->height = s->h;
+            SDL_FreeSurface(s);
+        }
+        if (!SplitRoot(bytes, sprite->width, sprite->height, *data)) {
+            Log::Error("sprite is not a readable SVG: " + *file);
+            return nullptr;
+        }
+        data->bytes = std::move(bytes);
+    } else {
+        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+        SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr;
+        if (!s) {
+            Log::Error("sprite is not a readable PNG: " + *file + " (" + SDL_GetError() + ")");
+            return nullptr;
+        }
+        data->bitmap = s;
+        sprite->width = s->w, sprite->height = s->h;
+    }
+    sprite->data = data;
+    return sprite;
+}
+} // namespace
+
+SpriteRef LoadSprite(const std::string& path) {
+    auto& cache = Cache();
+    if (auto it = cache.find(path); it != cache.end()) return it->second;
+    // Failures are remembered too: one error line per path (ClearSpriteCache looks again).
+    return cache[path] = LoadUncached(path);
+}
+
+SpriteRef LoadSpriteOrPlaceholder(const std::string& path) {
+    if (auto s = LoadSprite(path)) return s;
+    return MissingSprite(path);
+}
+
+void ClearSpriteCache() { Cache().clear(); }
+
+namespace SdlDraw {
+void BeginFrameBudget() { g_rasterBudget = RASTER_BUDGET_PER_FRAME; }
+
+const Tex* SpriteTexture(SDL_Renderer* renderer, uint64_t serial, Sprite& sprite, float w, float h) {
+    auto* d = sprite.data.get();
+    if (!d || d->failed) return nullptr;
+    if (d->rendererSerial != serial) {
+        for (auto& [_, t] : d->textures)
+            SdlDraw::FreeTex(t, false); // the old renderer freed the textures
+        d->textures.clear();
+        d->rendererSerial = serial;
+    }
+    ++g_useClock;
+    if (!d->svg) {
+        auto it = d->textures.find(0);
+        if (it == d->textures.end()) {
+            if (!d->bitmap) return nullptr;
+            it = d->textures.emplace(0, MakeTexture(renderer, d->bitmap, d->file)).first;
+        }
+        it->second.used = g_useClock;
+        return it->second.texture ? &it->second : nullptr;
+    }
+    int iw = std::clamp(int(std::lround(std::fabs(w))), 1, 4096);
+    int ih = std::clamp(int(std::lround(std::fabs(h))), 1, 4096);
+    uint32_t key = (uint32_t(iw) << 16) | uint32_t(ih);
+    if (auto it = d->textures.find(key); it != d->textures.end()) {
+        it->second.used = g_useClock;
+        return &it->second;
+    }
+    if (g_rasterBudget <= 0 && !d->textures.empty()) {
+        // Over budget this frame: the closest size we have, scaled.
+        Tex* best = nullptr;
+        for (auto& [k, t] : d->textures)
+            if (!best || std::abs(t.w - iw) < std::abs(best->w - iw)) best = &t;
+        best->used = g_useClock;
+        return best;
+    }
+    --g_rasterBudget;
+    std::string source = d->svgHead + "<svg width=\"" + std::to_string(iw) + "\" height=\"" +
+                         std::to_string(ih) + "\" preserveAspectRatio=\"none\"" + d->svgAttributes +
+                         d->svgTail;
+    SDL_RWops* rw = SDL_RWFromConstMem(source.data(), int(source.size()));
+    SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, iw, ih) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    if (!s) {
+        Log::Error("cannot rasterize " + d->file + ": " + SDL_GetError());
+        d->failed = true; // logged once
+        return nullptr;
+    }
+    Tex t = MakeTexture(renderer, s, d->file);
+    SDL_FreeSurface(s);
+    if (!t.texture) return nullptr;
+    if (d->textures.size() >= MAX_SIZES_PER_SPRITE) {
+        auto oldest = std::min_element(d->textures.begin(), d->textures.end(),
+                                       [](auto& a, auto& b) { return a.second.used < b.second.used; });
+        SdlDraw::FreeTex(oldest->second, true);
+        d->textures.erase(oldest);
+    }
+    t.used = g_useClock;
+    return &(d->textures[key] = t);
+}
+} // namespace SdlDraw

@@ -1,0 +1,62 @@
+#pragma once
+// A headless engine with the renderer plugged in and the test assets on the path.
+#include "platform/Behaviour.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Render.h"
+#include "platform/Resources.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+class RenderFixture : public ::testing::Test {
+  protected:
+    RenderFixture() {
+        Resources::SetRoot(TWINKISS_ASSETS_DIR);
+        Resources::AddRoot(TWINKISS_BUILD_ASSETS_DIR);
+        Resources::AddRoot(TWINKISS_TESTS_DIR "/render/data");
+        ClearSpriteCache(); // each test sees its own load errors
+        Log::Clear();
+    }
+    ~RenderFixture() override { engine.RemoveSystem(render.get()); }
+
+    // Size of the screen is fixed when the renderer starts.
+    void StartRenderer(int w = 1920, int h = 1080) {
+        if (render) engine.RemoveSystem(render.get());
+        render.reset();
+        render = std::make_unique<RenderSystem>(RenderSystem::Options{w, h, true});
+        engine.AddSystem(render.get());
+    }
+
+    Camera* MakeCamera(float size, Vec3 pos = {0, 0, -10}, Color bg = {1, 1, 1, 1}) {
+        GameObject* o = Scene::Current().CreateObject("Main Camera");
+        o->SetPosition(pos);
+        auto* cam = o->AddComponent<Camera>();
+        cam->orthographicSize = size;
+        cam->backgroundColor = bg;
+        return cam;
+    }
+
+    GameObject* Build(const nlohmann::json& data, const char* name = "test") {
+        return Scene::Current().Instantiate(Template{name, data});
+    }
+
+    Engine engine;
+    std::unique_ptr<RenderSystem> render;
+};
+
+// Pixel of a capture at a screen point given with y up from the bottom edge.
+inline Color PixelAt(const RenderSystem::Picture& pic, float x, float yUp) {
+    int px = int(x), py = pic.height - 1 - int(yUp);
+    size_t i = (size_t(py) * size_t(pic.width) + size_t(px)) * 3;
+    return {pic.rgb[i] / 255.0f, pic.rgb[i + 1] / 255.0f, pic.rgb[i + 2] / 255.0f, 1};
+}
+
+MATCHER_P(NearColor, expected, "") {
+    return std::abs(arg.r - expected.r) < 0.06f && std::abs(arg.g - expected.g) < 0.06f &&
+           std::abs(arg.b - expected.b) < 0.06f;
+}
+
+inline std::ostream& operator<<(std::ostream& os, const Color& c) {
+    return os << "(" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << ")";
+}

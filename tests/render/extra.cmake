@@ -1,0 +1,7 @@
+# The windowed renderer needs a display: run its test under a virtual X server when there is one.
+find_program(XVFB_RUN xvfb-run)
+if(XVFB_RUN)
+  add_test(NAME render_window_under_xvfb
+    COMMAND ${XVFB_RUN} -a $<TARGET_FILE:test_render> --gtest_filter=*WindowMapsTheMouse*)
+  set_tests_properties(render_window_under_xvfb PROPERTIES TIMEOUT 120)
+endif()
