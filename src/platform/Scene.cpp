@@ -413,6 +413,12 @@ void Scene::AwakeObject(GameObject* o) {
 }
 
 GameObject* Scene::Instantiate(const Template& tpl, GameObject* parent, Vec3 worldPos, Quat worldRot) {
+    return Copy(tpl, parent, &worldPos, &worldRot);
+}
+
+GameObject* Scene::Instantiate(const Template& tpl, GameObject* parent) { return Copy(tpl, parent, nullptr, nullptr); }
+
+GameObject* Scene::Copy(const Template& tpl, GameObject* parent, const Vec3* worldPos, const Quat* worldRot) {
     LoadContext ctx;
     ctx.source = tpl.path;
     ++buildDepth;
@@ -426,35 +432,12 @@ GameObject* Scene::Instantiate(const Template& tpl, GameObject* parent, Vec3 wor
     if (!root) {
         // Nothing half-built stays behind.
         for (auto* o : awakeQueue) o->awoken = true;
-        for (auto* o : awakeQueue)
-            if (!o->parent || !o->parent->destroyPending) Destroy(o);
-        awakeQueue.clear();
-        return nullptr;
-    }
-    root->SetPosition(worldPos);
-    root->SetRotation(worldRot);
-    FinishBuild(ctx, root);
-    if (buildDepth == 0) AwakePending();
-    return root;
-}
-
-GameObject* Scene::Instantiate(const Template& tpl, GameObject* parent) {
-    LoadContext ctx;
-    ctx.source = tpl.path;
-    ++buildDepth;
-    GameObject* root = nullptr;
-    try {
-        root = Build(tpl.data, parent, ctx, 0);
-    } catch (const std::exception& e) {
-        Log::Error(tpl.path + ": bad template data: " + e.what());
-    }
-    --buildDepth;
-    if (!root) {
-        for (auto* o : awakeQueue) o->awoken = true;
         for (auto* o : awakeQueue) Destroy(o);
         awakeQueue.clear();
         return nullptr;
     }
+    if (worldPos) root->SetPosition(*worldPos);
+    if (worldRot) root->SetRotation(*worldRot);
     FinishBuild(ctx, root);
     if (buildDepth == 0) AwakePending();
     return root;

@@ -240,6 +240,7 @@ public:
 private:
     friend class GameObject;
     friend class Behaviour;
+    GameObject* Copy(const Template& tpl, GameObject* parent, const Vec3* worldPos, const Quat* worldRot);
     GameObject* Build(const nlohmann::json& node, GameObject* parent, LoadContext& ctx, int depth);
     void FinishBuild(LoadContext& ctx, GameObject* root);
     void AwakeObject(GameObject* o);
