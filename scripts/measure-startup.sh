@@ -5,7 +5,8 @@
 #
 # 1. Start-up: the game opens its window, draws one frame and quits (a
 #    two-line automation script). The wall time from exec to exit is an upper
-#    bound of "process start to first drawn frame" (it also holds the shutdown).
+#    bound (it also holds the shutdown); the game's own log line "first frame
+#    drawn N ms after start" gives the time to the first drawn frame itself.
 #    Best of RUNS runs (default 5) and the median are printed; target < 300 ms.
 # 2. Idle: the game is started normally, "Play" is clicked, and once the level
 #    sits still the process's CPU time is sampled over IDLE_SECONDS (default 5,
@@ -48,6 +49,16 @@ measure() { # script name prefix
 measure first-frame startup
 # The same without drawing: window, scene load and shutdown alone.
 measure no-frame no_frame
+# The game's own line: process start to the end of the first drawn frame.
+firsts=()
+for i in $(seq 1 "$runs"); do
+  rm -rf "$work/data"
+  firsts+=($("$bin" --script "$work/first-frame.script" --data-dir "$work/data" --screen 1920x1080 2>&1 |
+    sed -n 's/.*first frame drawn \([0-9]*\) ms after start.*/\1/p'))
+done
+sorted=($(printf '%s\n' "${firsts[@]}" | sort -n))
+echo "first_frame_ms_runs=${firsts[*]}"
+echo "first_frame_ms_median=${sorted[$(( ${#sorted[@]} / 2 ))]}"
 
 rm -rf "$work/data"
 "$bin" --data-dir "$work/data" --screen 1920x1080 >/dev/null 2>&1 &

@@ -32,6 +32,9 @@ const char* Usage() {
 }
 
 namespace {
+// Taken as the process starts, for the start-up line in the log.
+const auto processStart = std::chrono::steady_clock::now();
+
 bool ParseUnsigned(std::string_view s, uint64_t& out) {
     if (s.empty()) return false;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -169,6 +172,12 @@ bool App::Start() {
     }
     engine->AddSystem(systems->render.get());
     Input::SetScreenSize(ro.width, ro.height);
+    engine->afterRender = [this, logged = false]() mutable {
+        if (logged || systems->render->FramesDrawn() == 0) return;
+        logged = true;
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - processStart);
+        Log::Info("first frame drawn " + std::to_string(ms.count()) + " ms after start");
+    };
 
     if (options.headless)
         Audio::UseSilentBackend();
