@@ -7,14 +7,15 @@
 
 namespace {
 class Spinner : public Behaviour {
-public:
+  public:
     const char* TypeName() const override { return "Spinner"; }
     float angle = 0;
     int calls = 0;
     void Update() override { angle += 0.01f; }
     void Called() { ++calls; }
     Routine Loop() {
-        for (;;) co_await NextFrame();
+        for (;;)
+            co_await NextFrame();
     }
     TWINKISS_METHODS(Spinner, "Called", &Spinner::Called)
 };
@@ -51,26 +52,30 @@ struct World {
 
 static void BM_EngineFrame(benchmark::State& state) {
     World w;
-    for (auto _ : state) w.engine.Frame(1.0 / 60);
+    for (auto _ : state)
+        w.engine.Frame(1.0 / 60);
     state.counters["objects"] = double(w.engine.GetScene().ObjectCount());
 }
 BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMicrosecond);
 
 static void BM_FindByName(benchmark::State& state) {
     World w;
-    for (auto _ : state) benchmark::DoNotOptimize(w.engine.GetScene().Find("Obj321"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(w.engine.GetScene().Find("Obj321"));
 }
 BENCHMARK(BM_FindByName);
 
 static void BM_FindByTag(benchmark::State& state) {
     World w;
-    for (auto _ : state) benchmark::DoNotOptimize(w.engine.GetScene().FindWithTag("EmojSmile"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(w.engine.GetScene().FindWithTag("EmojSmile"));
 }
 BENCHMARK(BM_FindByTag);
 
 static void BM_FindAllWithTag(benchmark::State& state) {
     World w;
-    for (auto _ : state) benchmark::DoNotOptimize(w.engine.GetScene().FindGameObjectsWithTag("Root"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(w.engine.GetScene().FindGameObjectsWithTag("Root"));
 }
 BENCHMARK(BM_FindAllWithTag);
 

@@ -89,8 +89,8 @@ int ParseCommandLine(int argc, const char* const* argv, AppOptions& out, std::st
             std::string_view s = v;
             auto x = s.find('x');
             uint64_t w = 0, h = 0;
-            if (x == std::string_view::npos || !ParseUnsigned(s.substr(0, x), w) || !ParseUnsigned(s.substr(x + 1), h) ||
-                w < 64 || h < 64 || w > 16384 || h > 16384) {
+            if (x == std::string_view::npos || !ParseUnsigned(s.substr(0, x), w) ||
+                !ParseUnsigned(s.substr(x + 1), h) || w < 64 || h < 64 || w > 16384 || h > 16384) {
                 error = "--screen needs WIDTHxHEIGHT in pixels, like 1920x1080";
                 return 2;
             }
@@ -135,10 +135,12 @@ bool App::Start() {
         return false;
     }
     Resources::SetRoot(assets);
-    if (fs::is_directory(TWINKISS_GENERATED_ASSETS, ec) && fs::path(TWINKISS_GENERATED_ASSETS) != fs::path(assets))
+    if (fs::is_directory(TWINKISS_GENERATED_ASSETS, ec) &&
+        fs::path(TWINKISS_GENERATED_ASSETS) != fs::path(assets))
         Resources::AddRoot(TWINKISS_GENERATED_ASSETS);
 
-    Random::Seed(options.seed ? *options.seed : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
+    Random::Seed(options.seed ? *options.seed
+                              : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
 
     engine = std::make_unique<Engine>();
     systems = std::make_unique<Systems>();
@@ -175,7 +177,8 @@ bool App::Start() {
     engine->afterRender = [this, logged = false]() mutable {
         if (logged || systems->render->FramesDrawn() == 0) return;
         logged = true;
-        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - processStart);
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                        processStart);
         Log::Info("first frame drawn " + std::to_string(ms.count()) + " ms after start");
     };
 

@@ -9,7 +9,7 @@
 
 struct AppOptions {
     bool headless = false;
-    std::string script;  // automation script (headless or windowed)
+    std::string script; // automation script (headless or windowed)
     std::optional<uint64_t> seed;
     std::string dataDir;
     std::string assetsDir;
@@ -24,7 +24,7 @@ int ParseCommandLine(int argc, const char* const* argv, AppOptions& out, std::st
 const char* Usage();
 
 class App {
-public:
+  public:
     explicit App(AppOptions options);
     ~App();
     // Sets up everything and loads the scene; false on a fatal start-up error.
@@ -34,7 +34,7 @@ public:
     Engine& GetEngine() { return *engine; }
     const AppOptions& Options() const { return options; }
 
-private:
+  private:
     int RunDesktop();
     AppOptions options;
     std::unique_ptr<Engine> engine;

@@ -56,7 +56,8 @@ bool SameValue(const nlohmann::json& found, const std::string& expected) {
         return found.is_string() && found.get<std::string>() == expected;
     }
     if (found.is_number() && want.is_number())
-        return std::fabs(found.get<double>() - want.get<double>()) <= 1e-4 * std::max(1.0, std::fabs(want.get<double>()));
+        return std::fabs(found.get<double>() - want.get<double>()) <=
+               1e-4 * std::max(1.0, std::fabs(want.get<double>()));
     if (found.is_string() && !want.is_string()) return found.get<std::string>() == expected;
     return found == want;
 }
@@ -72,7 +73,8 @@ bool SplitWords(const std::string& line, std::vector<std::string>& out, std::str
     out.clear();
     size_t i = 0, n = line.size();
     while (i < n) {
-        while (i < n && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        while (i < n && std::isspace(static_cast<unsigned char>(line[i])))
+            ++i;
         if (i >= n || line[i] == '#') break;
         std::string word;
         if (line[i] == '"') {
@@ -94,7 +96,8 @@ bool SplitWords(const std::string& line, std::vector<std::string>& out, std::str
                 return false;
             }
         } else {
-            while (i < n && !std::isspace(static_cast<unsigned char>(line[i]))) word += line[i++];
+            while (i < n && !std::isspace(static_cast<unsigned char>(line[i])))
+                word += line[i++];
         }
         out.push_back(std::move(word));
     }
@@ -104,7 +107,8 @@ bool SplitWords(const std::string& line, std::vector<std::string>& out, std::str
 Driver::Driver(Engine& engine, double frameTime) : engine(engine), frameTime(frameTime) {}
 
 void Driver::Frames(int n) {
-    for (int i = 0; i < n && !engine.quitRequested; ++i) engine.Frame(frameTime);
+    for (int i = 0; i < n && !engine.quitRequested; ++i)
+        engine.Frame(frameTime);
 }
 
 int Driver::RunFile(const std::string& path) {
@@ -163,7 +167,8 @@ Driver::Outcome Driver::Command(const std::vector<std::string>& w, int line) {
     }
     if (cmd == "frames") {
         double n;
-        if (w.size() != 2 || !ParseNumber(w[1], n) || n < 0 || n != std::floor(n)) return Error(line, "usage: frames N");
+        if (w.size() != 2 || !ParseNumber(w[1], n) || n < 0 || n != std::floor(n))
+            return Error(line, "usage: frames N");
         Frames(int(n));
         return Outcome::Ok;
     }
@@ -203,14 +208,16 @@ Driver::Outcome Driver::Command(const std::vector<std::string>& w, int line) {
             bool b;
             if (ParseBool(w[3], b))
                 arg = b;
-            else if (ParseNumber(w[3], n) && w[3].find_first_of(".eE") == std::string::npos && std::fabs(n) < 2e9)
+            else if (ParseNumber(w[3], n) && w[3].find_first_of(".eE") == std::string::npos &&
+                     std::fabs(n) < 2e9)
                 arg = int(n);
             else if (ParseNumber(w[3], n))
                 arg = float(n);
             else
                 arg = w[3];
         }
-        if (o->SendMessage(w[2], arg) == 0) return Fail(line, "call: nothing on \"" + w[1] + "\" offers " + w[2]);
+        if (o->SendMessage(w[2], arg) == 0)
+            return Fail(line, "call: nothing on \"" + w[1] + "\" offers " + w[2]);
         Frames(1);
         return Outcome::Ok;
     }
@@ -274,7 +281,8 @@ Driver::Outcome Driver::Click(const std::string& target, int line) {
     auto colon = target.find(':');
     if (colon != std::string::npos && target.find('/') == std::string::npos) {
         std::string op = target.substr(0, colon), arg = target.substr(colon + 1);
-        // Several buttons may share a binding (a "Home" on each panel): take the first one a finger can reach.
+        // Several buttons may share a binding (a "Home" on each panel): take the first one a finger can
+        // reach.
         std::vector<Button*> bound;
         for (auto* b : Scene::Current().FindObjectsOfType<Button>())
             for (auto& binding : b->onClick)
@@ -328,12 +336,14 @@ Driver::Outcome Driver::Expect(const std::vector<std::string>& w, int line) {
         Text* t = TextOf(o);
         if (!t) return Fail(line, "expect text: no text at " + quote(w[2]));
         if (t->GetText() != w[3])
-            return Fail(line, "expect text " + w[2] + ": expected " + quote(w[3]) + ", found " + quote(t->GetText()));
+            return Fail(line, "expect text " + w[2] + ": expected " + quote(w[3]) + ", found " +
+                                  quote(t->GetText()));
         return Outcome::Ok;
     }
     if (what == "active" || what == "interactable" || what == "toggle") {
         bool want;
-        if (!need(4) || !ParseBool(w[3], want)) return Error(line, "usage: expect " + what + " TARGET true|false");
+        if (!need(4) || !ParseBool(w[3], want))
+            return Error(line, "usage: expect " + what + " TARGET true|false");
         GameObject* o = FindTarget(w[2]);
         if (!o) return want ? Fail(line, "expect " + what + ": no object " + quote(w[2])) : Outcome::Ok;
         bool found;
@@ -349,14 +359,16 @@ Driver::Outcome Driver::Expect(const std::vector<std::string>& w, int line) {
             found = t->IsOn();
         }
         if (found != want)
-            return Fail(line, "expect " + what + " " + w[2] + ": expected " + w[3] + ", found " + (found ? "true" : "false"));
+            return Fail(line, "expect " + what + " " + w[2] + ": expected " + w[3] + ", found " +
+                                  (found ? "true" : "false"));
         return Outcome::Ok;
     }
     if (what == "tag") {
         if (!need(4)) return Error(line, "usage: expect tag TARGET TAG");
         GameObject* o = FindTarget(w[2]);
         if (!o) return Fail(line, "expect tag: no object " + quote(w[2]));
-        if (o->Tag() != w[3]) return Fail(line, "expect tag " + w[2] + ": expected " + w[3] + ", found " + quote(o->Tag()));
+        if (o->Tag() != w[3])
+            return Fail(line, "expect tag " + w[2] + ": expected " + w[3] + ", found " + quote(o->Tag()));
         return Outcome::Ok;
     }
     if (what == "count") {
@@ -364,7 +376,8 @@ Driver::Outcome Driver::Expect(const std::vector<std::string>& w, int line) {
         if (!need(4) || !ParseNumber(w[3], n)) return Error(line, "usage: expect count TAG N");
         size_t found = Scene::Current().FindGameObjectsWithTag(w[2]).size();
         if (double(found) != n)
-            return Fail(line, "expect count " + w[2] + ": expected " + w[3] + ", found " + std::to_string(found));
+            return Fail(line,
+                        "expect count " + w[2] + ": expected " + w[3] + ", found " + std::to_string(found));
         return Outcome::Ok;
     }
     if (what == "pref") {
@@ -398,7 +411,8 @@ Driver::Outcome Driver::Expect(const std::vector<std::string>& w, int line) {
         if (!img) return Fail(line, "expect image: no image at " + quote(w[2]));
         std::string found = img->sprite ? img->sprite->path : "none";
         bool ok = w[3] == "none" ? !img->sprite
-                                 : found.size() >= w[3].size() && found.compare(found.size() - w[3].size(), w[3].size(), w[3]) == 0;
+                                 : found.size() >= w[3].size() &&
+                                       found.compare(found.size() - w[3].size(), w[3].size(), w[3]) == 0;
         if (!ok) return Fail(line, "expect image " + w[2] + ": expected " + w[3] + ", found " + found);
         return Outcome::Ok;
     }
@@ -409,7 +423,8 @@ Driver::Outcome Driver::Expect(const std::vector<std::string>& w, int line) {
         auto* s = o ? o->GetComponent<Slider>() : nullptr;
         if (!s) return Fail(line, "expect slider: no slider at " + quote(w[2]));
         if (std::fabs(s->Value() - want) > 1e-3)
-            return Fail(line, "expect slider " + w[2] + ": expected " + w[3] + ", found " + std::to_string(s->Value()));
+            return Fail(line, "expect slider " + w[2] + ": expected " + w[3] + ", found " +
+                                  std::to_string(s->Value()));
         return Outcome::Ok;
     }
     return Error(line, "expect: unknown check \"" + what + "\"");
@@ -441,11 +456,13 @@ nlohmann::json Driver::Dump() {
     out["objects"] = objects;
     out["texts"] = texts;
     json prefs = json::object();
-    for (auto& [key, value] : Prefs::Store().All()) prefs[key] = PrefJson(value);
+    for (auto& [key, value] : Prefs::Store().All())
+        prefs[key] = PrefJson(value);
     out["prefs"] = prefs;
     out["state"] = Inspect::All();
     json log = json::array();
-    for (auto& l : Log::Lines()) log.push_back(l.text);
+    for (auto& l : Log::Lines())
+        log.push_back(l.text);
     out["log"] = log;
     return out;
 }

@@ -40,7 +40,7 @@
 #include <vector>
 
 class Driver {
-public:
+  public:
     explicit Driver(Engine& engine, double frameTime = 1.0 / 60.0);
 
     int Run(const std::string& scriptText, const std::string& scriptName = "script");
@@ -53,7 +53,7 @@ public:
     static nlohmann::json Dump();
     void Frames(int n);
 
-private:
+  private:
     enum class Outcome { Ok, Failed, Error };
     Outcome Command(const std::vector<std::string>& words, int line);
     Outcome Fail(int line, const std::string& what);

@@ -3,7 +3,7 @@
 #include "core/Singleton.h"
 
 class GameLogic : public Singleton<GameLogic> {
-public:
+  public:
     TWINKISS_SINGLETON_NAME(GameLogic)
     void Awake() override;
     void OnDestroy() override;

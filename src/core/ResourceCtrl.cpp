@@ -38,11 +38,26 @@ void ResourceCtrl::Dump(nlohmann::json& out) const {
 
 void ResourceCtrl::ChoseParticlePrefab(int particleThing, float& length, const Template*& obj) const {
     switch (particleThing) {
-    case int(EparticleThings::DestroyCry): obj = particleCryDestroy; length = 1.5f; return;
-    case int(EparticleThings::DestroySex): obj = particleSexDestroy; length = 1.5f; return;
-    case int(EparticleThings::ChangeToAngry): obj = particleChangeToAngry; length = 1.0f; return;
-    case int(EparticleThings::ChangeToSmile): obj = particleChangeToSmile; length = 1.5f; return;
-    default: obj = nullptr; length = 0; return;
+    case int(EparticleThings::DestroyCry):
+        obj = particleCryDestroy;
+        length = 1.5f;
+        return;
+    case int(EparticleThings::DestroySex):
+        obj = particleSexDestroy;
+        length = 1.5f;
+        return;
+    case int(EparticleThings::ChangeToAngry):
+        obj = particleChangeToAngry;
+        length = 1.0f;
+        return;
+    case int(EparticleThings::ChangeToSmile):
+        obj = particleChangeToSmile;
+        length = 1.5f;
+        return;
+    default:
+        obj = nullptr;
+        length = 0;
+        return;
     }
 }
 

@@ -8,11 +8,16 @@
 #include <string>
 
 class ResourceCtrl : public Singleton<ResourceCtrl> {
-public:
+  public:
     TWINKISS_SINGLETON_NAME(ResourceCtrl)
 
     enum class EtransitionTag : int32_t { A = 0, B = 1, C = 2, D = 3, E = 4 };
-    enum class EparticleThings : int32_t { DestroyCry = 0, DestroySex = 1, ChangeToAngry = 2, ChangeToSmile = 3 };
+    enum class EparticleThings : int32_t {
+        DestroyCry = 0,
+        DestroySex = 1,
+        ChangeToAngry = 2,
+        ChangeToSmile = 3
+    };
 
     // The six emoji tags, in this order; nothing fills or reads it.
     struct TagStruct {

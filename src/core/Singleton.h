@@ -6,7 +6,7 @@
 #include "platform/Behaviour.h"
 
 template <class T> class Singleton : public Behaviour {
-public:
+  public:
     static T* Instance() {
         if (T* live = instance.Get()) return live;
         instance = Scene::Current().FindObjectOfType<T>();
@@ -38,10 +38,10 @@ public:
 
     const char* TypeName() const override { return T::ClassName(); }
 
-private:
+  private:
     static inline Ref<T> instance;
 };
 
 // Each controller names itself once: TWINKISS_SINGLETON_NAME(AudioCtrl)
-#define TWINKISS_SINGLETON_NAME(Type)                                                                      \
+#define TWINKISS_SINGLETON_NAME(Type)                                                                        \
     static const char* ClassName() { return #Type; }

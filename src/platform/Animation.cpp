@@ -63,6 +63,28 @@ struct Param {
     int value = 0;
 };
 
+// A parsed controller: shared by every animator that names the same file, never
+// changed after parsing (each animator keeps its own parameter values and time).
+struct Controller {
+    std::string source;
+    std::map<std::string, Param> params; // with their defaults
+    std::vector<State> states;
+    std::vector<Transition> any;
+    int defaultState = -1;
+    mutable std::set<std::string> reported; // problems in the data, logged once
+    void Report(const std::string& what) const {
+        if (reported.insert(what).second) Log::Error(source + ": " + what);
+    }
+    int StateIndex(const std::string& name) const {
+        for (size_t i = 0; i < states.size(); ++i)
+            if (states[i].name == name) return int(i);
+        return -1;
+    }
+    void Parse(const nlohmann::json& data);
+    Clip ParseClip(const nlohmann::json& c);
+    std::vector<Transition> ParseTransitions(const nlohmann::json& list);
+};
+
 bool ParseProp(const std::string& s, Prop& p) {
     static const std::pair<const char*, Prop> names[] = {
         {"sprite", Prop::Sprite},     {"scale", Prop::Scale},  {"position", Prop::Position},
@@ -72,9 +94,11 @@ bool ParseProp(const std::string& s, Prop& p) {
     return false;
 }
 
-const nlohmann::json* ControllerFile(const std::string& path) {
-    static std::map<std::string, nlohmann::json> cache;
-    if (auto it = cache.find(path); it != cache.end()) return &it->second;
+std::shared_ptr<const Controller> ControllerFile(const std::string& path) {
+    // Failures are remembered too (null): one error line per path.
+    static std::map<std::string, std::shared_ptr<const Controller>> cache;
+    if (auto it = cache.find(path); it != cache.end()) return it->second;
+    auto& slot = cache[path];
     auto file = Resources::Find(path, {".json"});
     auto text = file ? Resources::ReadText(*file) : std::nullopt;
     if (!text) {
@@ -86,15 +110,17 @@ const nlohmann::json* ControllerFile(const std::string& path) {
         Log::Error("animation controller is not valid JSON: " + *file);
         return nullptr;
     }
-    return &(cache[path] = std::move(j));
+    auto c = std::make_shared<Controller>();
+    c->source = path;
+    c->Parse(j);
+    return slot = std::move(c);
 }
 } // namespace
 
 struct Animator::Impl {
     std::string source;
-    std::map<std::string, Param> params;
-    std::vector<State> states;
-    std::vector<Transition> any;
+    std::shared_ptr<const Controller> controller; // null: none loaded
+    std::map<std::string, Param> params;          // this animator's values
     int current = -1;
     float time = 0;
     mutable std::set<std::string> reported; // unknown names already logged
@@ -128,13 +154,12 @@ struct Animator::Impl {
         }
         return &it->second;
     }
-    int StateIndex(const std::string& name) const {
-        for (size_t i = 0; i < states.size(); ++i)
-            if (states[i].name == name) return int(i);
-        return -1;
+    const std::vector<State>& States() const {
+        static const std::vector<State> none;
+        return controller ? controller->states : none;
     }
     bool Holds(const Transition& tr) const {
-        if (tr.exitTime && (current < 0 || time < states[size_t(current)].clip.length)) return false;
+        if (tr.exitTime && (current < 0 || time < States()[size_t(current)].clip.length)) return false;
         for (auto& c : tr.conditions) {
             auto it = params.find(c.param);
             if (it == params.end()) return false;
@@ -147,9 +172,6 @@ struct Animator::Impl {
         }
         return true;
     }
-    void Parse(const nlohmann::json& data, const nlohmann::json& clips);
-    Clip ParseClip(const nlohmann::json& c);
-    std::vector<Transition> ParseTransitions(const nlohmann::json& list);
     void Enter(GameObject* self, int state);
     void Apply(GameObject* self);
     GameObject* Target(GameObject* self, Binding& b, const std::string& path);
@@ -177,7 +199,7 @@ static void ReadKeyValue(const nlohmann::json& v, Prop prop, Key& k) {
     }
 }
 
-Clip Animator::Impl::ParseClip(const nlohmann::json& c) {
+Clip Controller::ParseClip(const nlohmann::json& c) {
     Clip clip;
     if (!c.is_object()) return clip;
     float maxT = 0;
@@ -229,7 +251,7 @@ Clip Animator::Impl::ParseClip(const nlohmann::json& c) {
     return clip;
 }
 
-std::vector<Transition> Animator::Impl::ParseTransitions(const nlohmann::json& list) {
+std::vector<Transition> Controller::ParseTransitions(const nlohmann::json& list) {
     std::vector<Transition> out;
     if (!list.is_array()) return out;
     for (auto& tj : list) {
@@ -273,7 +295,10 @@ std::vector<Transition> Animator::Impl::ParseTransitions(const nlohmann::json& l
     return out;
 }
 
-void Animator::Impl::Parse(const nlohmann::json& data, const nlohmann::json& clips) {
+void Controller::Parse(const nlohmann::json& data) {
+    static const nlohmann::json noClips = nlohmann::json::object();
+    auto clipsIt = data.find("clips");
+    const nlohmann::json& clips = clipsIt != data.end() && clipsIt->is_object() ? *clipsIt : noClips;
     auto addParam = [&](const std::string& name, const nlohmann::json& p) {
         Param prm;
         std::string type =
@@ -294,14 +319,16 @@ void Animator::Impl::Parse(const nlohmann::json& data, const nlohmann::json& cli
             for (auto& p : *it)
                 if (p.is_object() && p.contains("name")) addParam(p["name"].get<std::string>(), p);
     }
-    auto stateList = data.value("states", nlohmann::json::array());
+    static const nlohmann::json noStates = nlohmann::json::array();
+    auto statesIt = data.find("states");
+    const nlohmann::json& stateList = statesIt != data.end() && statesIt->is_array() ? *statesIt : noStates;
     for (auto& sj : stateList) {
         State s;
         s.name = sj.value("name", std::string());
         auto cj = sj.value("clip", nlohmann::json());
         if (cj.is_string()) {
-            if (clips.contains(cj.get<std::string>()))
-                s.clip = ParseClip(clips[cj.get<std::string>()]);
+            if (auto named = clips.find(cj.get<std::string>()); named != clips.end())
+                s.clip = ParseClip(*named);
             else
                 Report("state \"" + s.name + "\" names unknown clip " + cj.dump());
         } else {
@@ -312,6 +339,10 @@ void Animator::Impl::Parse(const nlohmann::json& data, const nlohmann::json& cli
     for (size_t i = 0; i < stateList.size(); ++i)
         states[i].transitions = ParseTransitions(stateList[i].value("transitions", nlohmann::json()));
     any = ParseTransitions(data.value("anyState", nlohmann::json()));
+    std::string start = data.value("defaultState", std::string());
+    defaultState = start.empty() ? (states.empty() ? -1 : 0) : StateIndex(start);
+    if (!start.empty() && defaultState < 0) Report("unknown default state \"" + start + "\"");
+    if (defaultState < 0 && !states.empty()) defaultState = 0;
 }
 
 GameObject* Animator::Impl::Target(GameObject* self, Binding& b, const std::string& path) {
@@ -418,8 +449,8 @@ void Animator::Impl::Restore(GameObject* self, const std::pair<std::string, Prop
 void Animator::Impl::Enter(GameObject* self, int state) {
     if (current >= 0 && current != state) {
         // Values the old clip animated and the new one doesn't go back to how they were.
-        const Clip& next = states[size_t(state)].clip;
-        for (auto& t : states[size_t(current)].clip.tracks) {
+        const Clip& next = States()[size_t(state)].clip;
+        for (auto& t : States()[size_t(current)].clip.tracks) {
             bool kept = std::any_of(next.tracks.begin(), next.tracks.end(),
                                     [&](const Track& n) { return n.path == t.path && n.prop == t.prop; });
             if (!kept) {
@@ -434,7 +465,7 @@ void Animator::Impl::Enter(GameObject* self, int state) {
 
 void Animator::Impl::Apply(GameObject* self) {
     if (current < 0) return;
-    const Clip& clip = states[size_t(current)].clip;
+    const Clip& clip = States()[size_t(current)].clip;
     float t = clip.loop ? std::fmod(time, clip.length) : std::min(time, clip.length);
     for (auto& track : clip.tracks) {
         auto& b = bindings[{track.path, track.prop}];
@@ -477,13 +508,19 @@ Animator::~Animator() = default;
 void Animator::Load(const nlohmann::json& data, LoadContext& ctx) {
     auto& m = *impl;
     m.source = ctx.source.empty() ? std::string("Animator") : ctx.source;
-    const nlohmann::json* def = &data;
     if (auto it = data.find("controller"); it != data.end() && it->is_string()) {
         m.source = it->get<std::string>();
-        def = ControllerFile(*it);
-        if (!def) return;
+        m.controller = ControllerFile(*it);
+    } else {
+        auto inline_ = std::make_shared<Controller>();
+        inline_->source = m.source;
+        inline_->Parse(data);
+        m.controller = std::move(inline_);
     }
-    m.Parse(*def, def->value("clips", nlohmann::json::object()));
+    m.current = -1;
+    m.params.clear();
+    if (!m.controller) return;
+    m.params = m.controller->params;
     // The component may override parameter defaults of a shared controller.
     if (auto it = data.find("values"); it != data.end() && it->is_object())
         for (auto& [name, v] : it->items()) {
@@ -493,17 +530,23 @@ void Animator::Load(const nlohmann::json& data, LoadContext& ctx) {
             else
                 p->second.value = v.is_boolean() ? int(v.get<bool>()) : v.is_number() ? v.get<int>() : 0;
         }
-    std::string start = def->value("defaultState", std::string());
-    m.current = -1;
-    int s = start.empty() ? (m.states.empty() ? -1 : 0) : m.StateIndex(start);
-    if (!start.empty() && s < 0) m.Report("unknown default state \"" + start + "\"");
-    if (s < 0 && !m.states.empty()) s = 0;
-    if (s >= 0) m.Enter(gameObject, s);
+    if (m.controller->defaultState >= 0) m.Enter(gameObject, m.controller->defaultState);
 }
 
 void Animator::OnAwake() {
     // The first frame already shows the start state's pose.
     if (gameObject) impl->Apply(gameObject);
+}
+
+void Animator::OnEnable() {
+    // Shown again: play from the default state (a panel's pop-in runs every time it
+    // opens); the parameters keep their values. The first enable follows Load, which
+    // already entered it.
+    auto& m = *impl;
+    if (!gameObject || !m.controller || m.controller->defaultState < 0) return;
+    if (m.current == m.controller->defaultState && m.time == 0) return;
+    m.Enter(gameObject, m.controller->defaultState);
+    m.Apply(gameObject);
 }
 
 void Animator::Dump(nlohmann::json& out) const {
@@ -532,20 +575,20 @@ bool Animator::HasParameter(const std::string& name) const { return impl->params
 
 const std::string& Animator::CurrentState() const {
     static const std::string none;
-    return impl->current >= 0 ? impl->states[size_t(impl->current)].name : none;
+    return impl->current >= 0 ? impl->States()[size_t(impl->current)].name : none;
 }
 
 void Animator::Tick(float dt) {
     auto& m = *impl;
     if (m.current < 0 || !gameObject) return;
     int next = -1;
-    for (auto& tr : m.any)
+    for (auto& tr : m.controller->any)
         if ((tr.to != m.current || tr.toSelf) && m.Holds(tr)) {
             next = tr.to;
             break;
         }
     if (next < 0)
-        for (auto& tr : m.states[size_t(m.current)].transitions)
+        for (auto& tr : m.States()[size_t(m.current)].transitions)
             if (m.Holds(tr)) {
                 next = tr.to;
                 break;

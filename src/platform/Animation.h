@@ -16,6 +16,7 @@ class Animator : public Component {
     void Load(const nlohmann::json& data, LoadContext& ctx) override;
     void Dump(nlohmann::json& out) const override;
     void OnAwake() override;
+    void OnEnable() override; // re-activated: restarts at the default state, parameters kept
 
     // Unknown parameter names log an error once and change nothing.
     void SetInteger(const std::string& name, int value);

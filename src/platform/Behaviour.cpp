@@ -14,7 +14,8 @@ const MethodTable& Behaviour::Methods() const {
 
 std::vector<std::string> MethodTable::Names() const {
     std::vector<std::string> out;
-    for (auto& [name, e] : methods) out.push_back(name);
+    for (auto& [name, e] : methods)
+        out.push_back(name);
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -31,14 +32,15 @@ bool Behaviour::Call(std::string_view method, const Arg& arg) {
 
 void Behaviour::Invoke(std::string_view method, float delay) {
     auto& t = gameObject->GetScene().GetTimers();
-    t.calls.push_back({t.nextId++, this, ObjectRef(gameObject), std::string(method), Time::Now() + delay, -1.0});
+    t.calls.push_back(
+        {t.nextId++, this, ObjectRef(gameObject), std::string(method), Time::Now() + delay, -1.0});
 }
 
 void Behaviour::InvokeRepeating(std::string_view method, float delay, float period) {
     auto& t = gameObject->GetScene().GetTimers();
     // A period of zero would run every frame forever; the engine treats it as one frame.
-    t.calls.push_back(
-        {t.nextId++, this, ObjectRef(gameObject), std::string(method), Time::Now() + delay, std::max(0.0f, period)});
+    t.calls.push_back({t.nextId++, this, ObjectRef(gameObject), std::string(method), Time::Now() + delay,
+                       std::max(0.0f, period)});
 }
 
 void Behaviour::CancelInvoke(std::string_view method) {
@@ -118,7 +120,8 @@ void Scene::Timers::RunDueCalls(double now) {
 
 void Scene::Timers::ResumeRoutines(double now, uint64_t frame, bool endOfFrame) {
     std::vector<uint64_t> ids;
-    for (auto& r : routines) ids.push_back(r.id);
+    for (auto& r : routines)
+        ids.push_back(r.id);
     for (uint64_t id : ids) {
         auto it = std::find_if(routines.begin(), routines.end(), [id](auto& r) { return r.id == id; });
         if (it == routines.end() || it->stopped || !it->owner.Get()) continue;

@@ -9,7 +9,7 @@
 class Collider2D;
 
 struct Collision2D {
-    GameObject* other = nullptr;        // the object that was hit
+    GameObject* other = nullptr;         // the object that was hit
     Collider2D* collider = nullptr;      // the other object's collider
     Collider2D* otherCollider = nullptr; // our own collider
     Vec2 relativeVelocity{};
@@ -20,9 +20,9 @@ struct Collision2D {
 template <class P> P ArgAs(const Arg& a);
 
 class MethodTable {
-public:
+  public:
     struct Entry {
-        std::function<void(Behaviour&, const Arg&)> call;  // plain method
+        std::function<void(Behaviour&, const Arg&)> call;       // plain method
         std::function<Routine(Behaviour&, const Arg&)> routine; // frame routine
         bool takesArg = false;
     };
@@ -39,7 +39,7 @@ public:
         return t;
     }
 
-private:
+  private:
     template <class T, class M, class... Rest> void Add(const char* name, M m, Rest... rest) {
         methods[name] = Make<T>(m);
         if constexpr (sizeof...(Rest) > 0) Add<T>(rest...);
@@ -66,14 +66,14 @@ private:
 };
 
 // Declares the methods a behaviour offers by name: TWINKISS_METHODS(T, "A", &T::A, ...)
-#define TWINKISS_METHODS(Type, ...)                                                                        \
-    const MethodTable& Methods() const override {                                                          \
-        static const MethodTable table = MethodTable::Of<Type>(__VA_ARGS__);                               \
-        return table;                                                                                      \
+#define TWINKISS_METHODS(Type, ...)                                                                          \
+    const MethodTable& Methods() const override {                                                            \
+        static const MethodTable table = MethodTable::Of<Type>(__VA_ARGS__);                                 \
+        return table;                                                                                        \
     }
 
 class Behaviour : public Component {
-public:
+  public:
     bool IsBehaviour() const override { return true; }
     bool enabled = true;
 
@@ -111,7 +111,7 @@ public:
     const std::string& Name() const { return gameObject->Name(); }
     bool IsActiveAndEnabled() const { return enabled && gameObject && gameObject->ActiveInHierarchy(); }
 
-private:
+  private:
     friend class Scene;
     friend class Engine;
     bool started = false;

@@ -42,7 +42,8 @@ void Engine::Frame(double dt) {
 
     // 1. Input, then interface routing.
     Input::BeginFrame();
-    for (auto* sys : systems) sys->BeginFrame();
+    for (auto* sys : systems)
+        sys->BeginFrame();
 
     // 2. Fixed physics steps while time is owed.
     const float step = Time::FixedDeltaTime();
@@ -54,7 +55,8 @@ void Engine::Frame(double dt) {
             Behaviour* b = list[i];
             if (b && b->awakeDone && b->IsActiveAndEnabled()) b->FixedUpdate();
         }
-        for (auto* sys : systems) sys->FixedStep(step);
+        for (auto* sys : systems)
+            sys->FixedStep(step);
         fixedAccumulator -= step;
         ++steps;
     }
@@ -79,7 +81,8 @@ void Engine::Frame(double dt) {
             Behaviour* b = list[i];
             if (b && b->started && b->IsActiveAndEnabled()) b->Update();
         }
-        for (auto* sys : systems) sys->Update(float(dt));
+        for (auto* sys : systems)
+            sys->Update(float(dt));
     }
 
     // 5. Due named calls in due-time order, then due frame routines.
@@ -87,20 +90,24 @@ void Engine::Frame(double dt) {
     s.GetTimers().ResumeRoutines(Time::Now(), Time::FrameCount(), false);
 
     // 6. Visibility reports.
-    for (auto* sys : systems) sys->Visibility();
+    for (auto* sys : systems)
+        sys->Visibility();
 
     // 7. Drawing, then end-of-frame routines (screen capture).
-    for (auto* sys : systems) sys->Render();
+    for (auto* sys : systems)
+        sys->Render();
     if (afterRender) afterRender();
     s.GetTimers().ResumeRoutines(Time::Now(), Time::FrameCount(), true);
 
     // 8. Destroyed objects go; systems finish the frame (the store flush).
     s.FlushDestroyed();
-    for (auto* sys : systems) sys->EndFrame();
+    for (auto* sys : systems)
+        sys->EndFrame();
 }
 
 void Engine::RunFrames(int count, double dt) {
-    for (int i = 0; i < count && !quitRequested; ++i) Frame(dt);
+    for (int i = 0; i < count && !quitRequested; ++i)
+        Frame(dt);
 }
 
 void Engine::RunSeconds(double seconds, double dt) {
@@ -112,15 +119,18 @@ void Engine::SetFocus(bool focused) {
     auto list = scene->Behaviours();
     for (auto* b : list)
         if (b && b->awakeDone) b->OnApplicationFocus(focused);
-    for (auto* sys : systems) sys->Focus(focused);
+    for (auto* sys : systems)
+        sys->Focus(focused);
 }
 
 double Engine::NextWakeIn() const {
     double soonest = 1e9;
     const auto& t = scene->GetTimers();
-    for (auto& c : t.calls) soonest = std::min(soonest, c.due - Time::Now());
+    for (auto& c : t.calls)
+        soonest = std::min(soonest, c.due - Time::Now());
     for (auto& r : t.routines)
-        soonest = std::min(soonest, r.routine.Waiting() == RoutineWait::Seconds ? r.routine.WakeTime() - Time::Now() : 0.0);
+        soonest = std::min(
+            soonest, r.routine.Waiting() == RoutineWait::Seconds ? r.routine.WakeTime() - Time::Now() : 0.0);
     return std::max(0.0, soonest);
 }
 
@@ -137,8 +147,10 @@ void Engine::Shutdown() {
     shutDown = true;
     // The game ends: every object's destruction work runs (the store is saved).
     auto roots = scene->Roots();
-    for (auto* r : roots) scene->Destroy(r);
+    for (auto* r : roots)
+        scene->Destroy(r);
     scene->FlushDestroyed();
     auto list = systems;
-    for (auto* sys : list) sys->Quit();
+    for (auto* sys : list)
+        sys->Quit();
 }

@@ -17,11 +17,11 @@
 
 // A facility that plugs into the frame loop (physics, renderer, audio, store).
 class EngineSystem {
-public:
+  public:
     virtual ~EngineSystem() = default;
-    virtual void BeginFrame() {}         // after input (interface touch routing)
+    virtual void BeginFrame() {} // after input (interface touch routing)
     virtual void FixedStep(float dt) {}
-    virtual void Update(float dt) {}     // after behaviours' Update (animators, effects)
+    virtual void Update(float dt) {} // after behaviours' Update (animators, effects)
     virtual void Visibility() {}
     virtual void Render() {}
     virtual void EndFrame() {}
@@ -33,14 +33,14 @@ public:
 };
 
 class Engine {
-public:
+  public:
     Engine();
     ~Engine();
     static Engine& Current();
     static bool HasCurrent();
 
     Scene& GetScene() { return *scene; }
-    void AddSystem(EngineSystem* system);    // not owned
+    void AddSystem(EngineSystem* system); // not owned
     void RemoveSystem(EngineSystem* system);
 
     // Runs one frame of dt seconds of game time.
@@ -64,7 +64,7 @@ public:
 
     int maxFixedStepsPerFrame = 8;
 
-private:
+  private:
     void RunTimers();
     void RunRoutines(bool endOfFrame);
 

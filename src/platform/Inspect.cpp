@@ -10,7 +10,9 @@ std::map<std::string, std::function<nlohmann::json()>>& Getters() {
 } // namespace
 
 namespace Inspect {
-void Register(const std::string& name, std::function<nlohmann::json()> getter) { Getters()[name] = std::move(getter); }
+void Register(const std::string& name, std::function<nlohmann::json()> getter) {
+    Getters()[name] = std::move(getter);
+}
 void Unregister(const std::string& name) { Getters().erase(name); }
 std::optional<nlohmann::json> Get(const std::string& name) {
     auto it = Getters().find(name);
@@ -19,7 +21,8 @@ std::optional<nlohmann::json> Get(const std::string& name) {
 }
 nlohmann::json All() {
     nlohmann::json out = nlohmann::json::object();
-    for (auto& [name, get] : Getters()) out[name] = get();
+    for (auto& [name, get] : Getters())
+        out[name] = get();
     return out;
 }
 } // namespace Inspect

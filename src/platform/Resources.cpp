@@ -107,7 +107,8 @@ const std::string& DataDir() {
         if (char* pref = SDL_GetPrefPath("Zentil", "Twinkiss")) {
             d = pref;
             SDL_free(pref);
-            while (d.size() > 1 && d.back() == '/') d.pop_back();
+            while (d.size() > 1 && d.back() == '/')
+                d.pop_back();
         } else {
             d = ".";
         }

@@ -7,10 +7,18 @@ bool Routine::ResumeIfDue(double now, uint64_t frame, bool endOfFrame) {
     auto& p = handle.promise();
     bool due = false;
     switch (p.wait) {
-    case RoutineWait::None: due = !endOfFrame; break;
-    case RoutineWait::Frame: due = !endOfFrame && frame > p.frame; break;
-    case RoutineWait::Seconds: due = !endOfFrame && frame > p.frame && now + 1e-6 >= p.until; break;
-    case RoutineWait::EndOfFrame: due = endOfFrame; break;
+    case RoutineWait::None:
+        due = !endOfFrame;
+        break;
+    case RoutineWait::Frame:
+        due = !endOfFrame && frame > p.frame;
+        break;
+    case RoutineWait::Seconds:
+        due = !endOfFrame && frame > p.frame && now + 1e-6 >= p.until;
+        break;
+    case RoutineWait::EndOfFrame:
+        due = endOfFrame;
+        break;
     }
     if (!due) return false;
     p.wait = RoutineWait::None;

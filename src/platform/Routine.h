@@ -9,12 +9,14 @@
 enum class RoutineWait { None, Frame, Seconds, EndOfFrame };
 
 class Routine {
-public:
+  public:
     struct promise_type {
         RoutineWait wait = RoutineWait::None;
-        double until = 0;     // game time for Seconds
-        uint64_t frame = 0;   // frame in which the wait began
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        double until = 0;   // game time for Seconds
+        uint64_t frame = 0; // frame in which the wait began
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_never initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -46,7 +48,7 @@ public:
         handle = {};
     }
 
-private:
+  private:
     Handle handle;
 };
 

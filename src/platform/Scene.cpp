@@ -82,7 +82,8 @@ void GameObject::PropagateActive(bool parentActive) {
         if (!awoken) {
             if (scene->buildDepth == 0) scene->AwakeObject(this);
         } else {
-            for (size_t i = 0; i < components.size(); ++i) components[i]->OnEnable();
+            for (size_t i = 0; i < components.size(); ++i)
+                components[i]->OnEnable();
         }
     } else if (awoken) {
         for (size_t i = 0; i < components.size(); ++i) {
@@ -93,7 +94,8 @@ void GameObject::PropagateActive(bool parentActive) {
     }
     // Children may be added or removed by the callbacks above: walk a copy.
     auto kids = children;
-    for (auto* c : kids) c->PropagateActive(activeInHierarchy);
+    for (auto* c : kids)
+        c->PropagateActive(activeInHierarchy);
 }
 
 void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
@@ -138,7 +140,8 @@ GameObject* GameObject::FindChild(std::string_view childName) const {
 
 std::string GameObject::Path() const {
     std::string p = "/" + name;
-    for (auto* at = parent; at; at = at->parent) p = "/" + at->name + p;
+    for (auto* at = parent; at; at = at->parent)
+        p = "/" + at->name + p;
     return p;
 }
 
@@ -202,7 +205,8 @@ void GameObject::NotifyTransform() {
     if (!awoken) return;
     for (size_t i = 0; i < components.size(); ++i)
         if (components[i]->awakeDone) components[i]->OnTransformChanged();
-    for (auto* c : children) c->NotifyTransform();
+    for (auto* c : children)
+        c->NotifyTransform();
 }
 
 Component* GameObject::AddComponent(std::unique_ptr<Component> c) {
@@ -233,9 +237,7 @@ int GameObject::SendMessage(std::string_view method, const Arg& arg) {
 
 // ---------------------------------------------------------------- Scene
 
-Scene::Scene() : serial(nextSerial++), timers(std::make_unique<Timers>()) {
-    currentScene = this;
-}
+Scene::Scene() : serial(nextSerial++), timers(std::make_unique<Timers>()) { currentScene = this; }
 
 Scene::~Scene() {
     // Objects go without callbacks: the engine's Shutdown runs OnDestroy first.
@@ -343,7 +345,8 @@ GameObject* Scene::Build(const nlohmann::json& node, GameObject* parent, LoadCon
                 try {
                     c->Load(cdata, ctx);
                 } catch (const std::exception& e) {
-                    Log::Error(ctx.source + ": bad settings for " + type + " on " + o->Path() + ": " + e.what());
+                    Log::Error(ctx.source + ": bad settings for " + type + " on " + o->Path() + ": " +
+                               e.what());
                 }
                 o->components.push_back(std::move(c));
                 if (o->components.back()->IsBehaviour())
@@ -351,7 +354,8 @@ GameObject* Scene::Build(const nlohmann::json& node, GameObject* parent, LoadCon
             }
         }
         if (auto it = node.find("children"); it != node.end())
-            for (auto& child : *it) Build(child, o, ctx, depth);
+            for (auto& child : *it)
+                Build(child, o, ctx, depth);
     }
     // Overrides apply to a template copy as well as to a plain node.
     if (node.contains("name") && node.contains("prefab")) o->SetName(node["name"].get<std::string>());
@@ -409,14 +413,17 @@ void Scene::AwakeObject(GameObject* o) {
         if (c->IsBehaviour()) static_cast<Behaviour*>(c)->Awake();
     }
     if (!self.Get() || !o->activeInHierarchy) return;
-    for (size_t i = 0; i < o->components.size(); ++i) o->components[i]->OnEnable();
+    for (size_t i = 0; i < o->components.size(); ++i)
+        o->components[i]->OnEnable();
 }
 
 GameObject* Scene::Instantiate(const Template& tpl, GameObject* parent, Vec3 worldPos, Quat worldRot) {
     return Copy(tpl, parent, &worldPos, &worldRot);
 }
 
-GameObject* Scene::Instantiate(const Template& tpl, GameObject* parent) { return Copy(tpl, parent, nullptr, nullptr); }
+GameObject* Scene::Instantiate(const Template& tpl, GameObject* parent) {
+    return Copy(tpl, parent, nullptr, nullptr);
+}
 
 GameObject* Scene::Copy(const Template& tpl, GameObject* parent, const Vec3* worldPos, const Quat* worldRot) {
     LoadContext ctx;
@@ -431,8 +438,10 @@ GameObject* Scene::Copy(const Template& tpl, GameObject* parent, const Vec3* wor
     --buildDepth;
     if (!root) {
         // Nothing half-built stays behind.
-        for (auto* o : awakeQueue) o->awoken = true;
-        for (auto* o : awakeQueue) Destroy(o);
+        for (auto* o : awakeQueue)
+            o->awoken = true;
+        for (auto* o : awakeQueue)
+            Destroy(o);
         awakeQueue.clear();
         return nullptr;
     }
@@ -453,7 +462,8 @@ bool Scene::Load(const Template& sceneFile) {
     ctx.source = sceneFile.path;
     ++buildDepth;
     try {
-        for (auto& node : *it) Build(node, nullptr, ctx, 0);
+        for (auto& node : *it)
+            Build(node, nullptr, ctx, 0);
     } catch (const std::exception& e) {
         Log::Error(sceneFile.path + ": bad scene data: " + e.what());
     }
@@ -471,7 +481,8 @@ void Scene::Destroy(GameObject* obj) {
         GameObject* o = stack.back();
         stack.pop_back();
         o->destroyPending = true;
-        for (auto* c : o->children) stack.push_back(c);
+        for (auto* c : o->children)
+            stack.push_back(c);
     }
     destroyQueue.push_back(obj);
 }
@@ -487,7 +498,8 @@ void Scene::FlushDestroyed() {
                 GameObject* o = stack.back();
                 stack.pop_back();
                 order.push_back(o);
-                for (auto* c : o->children) stack.push_back(c);
+                for (auto* c : o->children)
+                    stack.push_back(c);
             }
             std::reverse(order.begin(), order.end());
             for (auto* o : order) {
@@ -546,7 +558,8 @@ GameObject* Scene::FindIncludingInactive(std::string_view path) const {
     for (auto* start : it->second) {
         if (absolute && start->parent) continue;
         GameObject* at = start;
-        for (size_t i = 1; i < parts.size() && at; ++i) at = at->FindChild(parts[i]);
+        for (size_t i = 1; i < parts.size() && at; ++i)
+            at = at->FindChild(parts[i]);
         if (!at) continue;
         if (at->activeInHierarchy) return at;
         if (!inactiveMatch) inactiveMatch = at;
@@ -608,7 +621,8 @@ Quat ToQuat(const nlohmann::json& j) {
 }
 Color ToColor(const nlohmann::json& j, Color def) {
     if (j.is_array() && j.size() >= 3)
-        return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() > 3 ? j[3].get<float>() : 1.0f};
+        return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(),
+                j.size() > 3 ? j[3].get<float>() : 1.0f};
     if (j.is_string()) {
         std::string s = j.get<std::string>();
         if (!s.empty() && s[0] == '#') s.erase(0, 1);

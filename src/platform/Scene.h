@@ -8,12 +8,12 @@
 
 #include <cstdint>
 #include <functional>
-#include <variant>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 class GameObject;
@@ -29,7 +29,7 @@ using Arg = std::variant<std::monostate, bool, int, float, std::string, GameObje
 // destroyed (after the end of the frame of the Destroy call), or when another
 // scene has become current.
 class ObjectRef {
-public:
+  public:
     ObjectRef() = default;
     ObjectRef(GameObject* obj); // NOLINT: handles are made from objects everywhere
     GameObject* Get() const;
@@ -37,13 +37,13 @@ public:
     explicit operator bool() const { return Get() != nullptr; }
     bool operator==(const ObjectRef& o) const = default;
 
-private:
+  private:
     uint32_t scene = 0, index = 0, generation = 0;
 };
 
 // Handle to a component; valid exactly as long as its object.
 template <class T> class Ref {
-public:
+  public:
     Ref() = default;
     Ref(T* c); // NOLINT
     T* Get() const { return obj.Get() ? ptr : nullptr; }
@@ -52,13 +52,13 @@ public:
     bool operator==(const Ref& o) const { return Get() == o.Get(); }
     void Reset() { *this = Ref(); }
 
-private:
+  private:
     ObjectRef obj;
     T* ptr = nullptr;
 };
 
 class Component {
-public:
+  public:
     virtual ~Component() = default;
     GameObject* gameObject = nullptr;
 
@@ -93,7 +93,7 @@ struct LoadContext {
 };
 
 class GameObject {
-public:
+  public:
     const std::string& Name() const { return name; }
     void SetName(std::string n);
     const std::string& Tag() const { return tag; }
@@ -156,7 +156,7 @@ public:
     bool IsDestroyPending() const { return destroyPending; }
     bool dontDestroyOnLoad = false;
 
-private:
+  private:
     friend class Scene;
     friend class ObjectRef;
     void PropagateActive(bool parentActive);
@@ -181,7 +181,7 @@ struct Template {
 };
 
 class Scene {
-public:
+  public:
     Scene();
     ~Scene();
     Scene(const Scene&) = delete;
@@ -217,7 +217,8 @@ public:
         std::vector<T*> out;
         for (auto* o : ordered)
             if (o && o->activeInHierarchy)
-                for (auto* t : o->GetComponents<T>()) out.push_back(t);
+                for (auto* t : o->GetComponents<T>())
+                    out.push_back(t);
         return out;
     }
     const std::vector<GameObject*>& Roots() const { return roots; }
@@ -237,7 +238,7 @@ public:
     struct Timers; // named calls and frame routines (platform/Timers.h)
     Timers& GetTimers() { return *timers; }
 
-private:
+  private:
     friend class GameObject;
     friend class Behaviour;
     GameObject* Copy(const Template& tpl, GameObject* parent, const Vec3* worldPos, const Quat* worldRot);
@@ -285,15 +286,15 @@ std::unique_ptr<Component> Make(std::string_view typeName);
 } // namespace ComponentFactory
 
 // Registers a component type for template data; put it in the type's .cpp file.
-#define TWINKISS_COMPONENT(Type)                                                                           \
-    static const bool registered_##Type =                                                                  \
-        ComponentFactory::Register(#Type, []() -> std::unique_ptr<Component> { return std::make_unique<Type>(); })
+#define TWINKISS_COMPONENT(Type)                                                                             \
+    static const bool registered_##Type = ComponentFactory::Register(                                        \
+        #Type, []() -> std::unique_ptr<Component> { return std::make_unique<Type>(); })
 
 // JSON helpers shared by component loaders.
 namespace Json {
 Vec2 ToVec2(const nlohmann::json& j, Vec2 def = {});
 Vec3 ToVec3(const nlohmann::json& j, Vec3 def = {});
-Quat ToQuat(const nlohmann::json& j); // [x,y,z,w] or a number of degrees about z
+Quat ToQuat(const nlohmann::json& j);                   // [x,y,z,w] or a number of degrees about z
 Color ToColor(const nlohmann::json& j, Color def = {}); // [r,g,b,a] in 0..1 or "#rrggbb[aa]"
 nlohmann::json From(Vec3 v);
 nlohmann::json From(Vec2 v);

@@ -29,7 +29,7 @@ struct Scene::Timers {
 
     void RunDueCalls(double now);
     void ResumeRoutines(double now, uint64_t frame, bool endOfFrame);
-    void Forget(Behaviour* b);                // object destroyed
-    void StopRoutinesOf(Behaviour* b);        // object deactivated
+    void Forget(Behaviour* b);         // object destroyed
+    void StopRoutinesOf(Behaviour* b); // object deactivated
     bool Pending() const { return !calls.empty() || !routines.empty(); }
 };

@@ -44,7 +44,8 @@ TEST(ResourceCtrl, OfTwoInTheSceneOneSurvivesTheFrame) {
 TEST(ResourceCtrl, ChoseParticlePrefabTable) {
     Engine engine;
     ResourceCtrl* r = ResourceCtrl::Instance();
-    Template cry{"Prefab/Cry", {}}, sex{"Prefab/Sex", {}}, angry{"Prefab/Angry", {}}, smile{"Prefab/Smile", {}};
+    Template cry{"Prefab/Cry", {}}, sex{"Prefab/Sex", {}}, angry{"Prefab/Angry", {}},
+        smile{"Prefab/Smile", {}};
     r->particleCryDestroy = &cry;
     r->particleSexDestroy = &sex;
     r->particleChangeToAngry = &angry;
@@ -53,7 +54,8 @@ TEST(ResourceCtrl, ChoseParticlePrefabTable) {
         int kind;
         const Template* obj;
         float length;
-    } cases[] = {{0, &cry, 1.5f}, {1, &sex, 1.5f}, {2, &angry, 1.0f}, {3, &smile, 1.5f}, {7, nullptr, 0}, {-1, nullptr, 0}};
+    } cases[] = {{0, &cry, 1.5f},   {1, &sex, 1.5f}, {2, &angry, 1.0f},
+                 {3, &smile, 1.5f}, {7, nullptr, 0}, {-1, nullptr, 0}};
     for (auto& c : cases) {
         float length = -1;
         const Template* obj = &cry;
@@ -81,12 +83,14 @@ TEST(GameLogic, LoadsAtCreationAndSavesWithItsLineWhenDestroyed) {
         engine.Frame(1.0 / 60);
         EXPECT_EQ(engine.GetScene().FindObjectsOfType<GameLogic>().size(), 1u);
         int saves = 0;
-        for (auto& l : Log::Lines()) saves += l.text == "save Data by Qev.";
+        for (auto& l : Log::Lines())
+            saves += l.text == "save Data by Qev.";
         EXPECT_EQ(saves, 1) << "the duplicate's destruction saves";
         PlayerData::SetLevelMax(12);
         engine.Shutdown();
         saves = 0;
-        for (auto& l : Log::Lines()) saves += l.text == "save Data by Qev.";
+        for (auto& l : Log::Lines())
+            saves += l.text == "save Data by Qev.";
         EXPECT_EQ(saves, 2);
         engine.RemoveSystem(&Prefs::Store());
     }

@@ -17,7 +17,7 @@ struct Probe : EngineSystem {
 };
 
 class Phases : public Behaviour {
-public:
+  public:
     const char* TypeName() const override { return "Phases"; }
     bool once = true;
     void Start() override { order.push_back("start"); }
@@ -50,12 +50,14 @@ TEST(FrameOrder, PhasesRunInTheDocumentedOrder) {
     engine.GetScene().CreateObject("O")->AddComponent<Phases>();
     order.clear();
     engine.Frame(1.0 / 60);
-    EXPECT_EQ(order, (std::vector<std::string>{"input", "fixed", "physics", "start", "update", "systems update",
-                                               "named call", "visibility", "render", "end"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"input", "fixed", "physics", "start", "update", "systems update",
+                                        "named call", "visibility", "render", "end"}));
     order.clear();
     engine.Frame(1.0 / 60);
-    EXPECT_EQ(order, (std::vector<std::string>{"input", "fixed", "physics", "update", "systems update", "routine",
-                                               "visibility", "render", "end of frame routine", "destroyed", "end"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"input", "fixed", "physics", "update", "systems update", "routine",
+                                        "visibility", "render", "end of frame routine", "destroyed", "end"}));
     engine.RemoveSystem(&probe);
 }
 

@@ -6,7 +6,8 @@
 namespace {
 std::vector<TouchPhase> Phases() {
     std::vector<TouchPhase> out;
-    for (auto& t : Input::Touches()) out.push_back(t.phase);
+    for (auto& t : Input::Touches())
+        out.push_back(t.phase);
     return out;
 }
 using P = TouchPhase;

@@ -12,7 +12,7 @@ namespace {
 std::vector<std::string> events;
 
 class Recorder : public Behaviour {
-public:
+  public:
     const char* TypeName() const override { return "Recorder"; }
     std::string label;
     int received = 0;
@@ -23,7 +23,10 @@ public:
     void Update() override { events.push_back("update " + label); }
     void OnDestroy() override { events.push_back("destroy " + label); }
     void Ping() { ++received; }
-    void Take(std::string s) { lastArg = s; ++received; }
+    void Take(std::string s) {
+        lastArg = s;
+        ++received;
+    }
     void Tick() { events.push_back("tick " + label + " " + std::to_string(Time::FrameCount())); }
     Routine Waits() {
         events.push_back("routine begins");
@@ -34,13 +37,13 @@ public:
         co_await EndOfFrame();
         events.push_back("end of frame");
     }
-    TWINKISS_METHODS(Recorder, "Ping", &Recorder::Ping, "Take", &Recorder::Take, "Tick", &Recorder::Tick, "Waits",
-                     &Recorder::Waits)
+    TWINKISS_METHODS(Recorder, "Ping", &Recorder::Ping, "Take", &Recorder::Take, "Tick", &Recorder::Tick,
+                     "Waits", &Recorder::Waits)
 };
 TWINKISS_COMPONENT(Recorder);
 
 class Other : public Behaviour {
-public:
+  public:
     const char* TypeName() const override { return "Other"; }
     int pings = 0;
     void Ping() { ++pings; }
@@ -48,7 +51,7 @@ public:
 };
 
 class Controller : public Singleton<Controller> {
-public:
+  public:
     TWINKISS_SINGLETON_NAME(Controller)
     static inline int awakes = 0;
     void Awake() override {
@@ -75,16 +78,17 @@ TEST_F(SceneTest, LoadingRunsEveryCreationBeforeAnyFirstFrame) {
          "children":[{"name":"B","components":[{"type":"Recorder","label":"b"}]}]},
         {"name":"C","components":[{"type":"Recorder","label":"c"}]}]})"));
     engine.Frame(1.0 / 60);
-    std::vector<std::string> want{"awake a", "awake b", "awake c", "start a", "start b", "start c",
-                                  "update a", "update b", "update c"};
+    std::vector<std::string> want{"awake a", "awake b",  "awake c",  "start a", "start b",
+                                  "start c", "update a", "update b", "update c"};
     EXPECT_EQ(events, want);
 }
 
 TEST_F(SceneTest, InstantiateRunsCreationInsideTheCallAtTheGivenPose) {
     GameObject* parent = scene.CreateObject("Parent");
     parent->SetPosition({1, 0, 0});
-    GameObject* copy = scene.Instantiate(Tpl(R"({"name":"X","components":[{"type":"Recorder","label":"x"}]})"),
-                                         parent, {3, 2, 0}, Quat::FromAngleZ(1.0f));
+    GameObject* copy =
+        scene.Instantiate(Tpl(R"({"name":"X","components":[{"type":"Recorder","label":"x"}]})"), parent,
+                          {3, 2, 0}, Quat::FromAngleZ(1.0f));
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(events, std::vector<std::string>{"awake x"});
     EXPECT_EQ(copy->Parent(), parent);
@@ -148,7 +152,8 @@ TEST_F(SceneTest, LookupsByNameTagTypeAndChild) {
     EXPECT_EQ(scene.FindGameObjectsWithTag("T"), (std::vector<GameObject*>{a, b, kid})) << "creation order";
     kid->SetTag("U");
     a->SetTag("U");
-    EXPECT_EQ(scene.FindGameObjectsWithTag("U"), (std::vector<GameObject*>{a, kid})) << "retagging keeps the order";
+    EXPECT_EQ(scene.FindGameObjectsWithTag("U"), (std::vector<GameObject*>{a, kid}))
+        << "retagging keeps the order";
     EXPECT_EQ(scene.FindObjectOfType<Recorder>(), b->GetComponent<Recorder>());
     EXPECT_EQ(b->FindChild("Kid"), kid);
     EXPECT_EQ(b->Child(0), kid);
@@ -195,7 +200,8 @@ TEST_F(SceneTest, DelayedAndRepeatingCallsOnGameTimeWithCancel) {
     EXPECT_FALSE(r->IsInvoking("Tick"));
     events.clear();
     engine.RunFrames(3, dt);
-    for (auto& e : events) EXPECT_NE(e.rfind("tick", 0), 0u) << e;
+    for (auto& e : events)
+        EXPECT_NE(e.rfind("tick", 0), 0u) << e;
 }
 
 TEST_F(SceneTest, DueCallsRunInDueTimeOrder) {
@@ -285,7 +291,8 @@ TEST_F(SceneTest, BadTemplateDataGivesAnErrorLineAndNoCrash) {
 }
 
 TEST_F(SceneTest, InactiveObjectsAwakeWhenFirstShown) {
-    scene.Load(Tpl(R"({"objects":[{"name":"H","active":false,"components":[{"type":"Recorder","label":"h"}]}]})"));
+    scene.Load(
+        Tpl(R"({"objects":[{"name":"H","active":false,"components":[{"type":"Recorder","label":"h"}]}]})"));
     engine.Frame(1.0 / 60);
     EXPECT_TRUE(events.empty());
     GameObject* h = scene.FindIncludingInactive("H");

@@ -1,6 +1,6 @@
 // The automation driver against a small real scene: commands, checks and exit codes.
-#include "app/App.h"
 #include "app/Driver.h"
+#include "app/App.h"
 #include "platform/Behaviour.h"
 #include "platform/Input.h"
 #include "platform/Inspect.h"
@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 class Counter : public Behaviour {
-public:
+  public:
     const char* TypeName() const override { return "Counter"; }
     int total = 0;
     void Add(int n) {
@@ -84,10 +84,13 @@ expect state answer 42
 }
 
 TEST_F(DriverTest, EachFailedCheckNamesItsLineWhatWasExpectedAndWhatWasFound) {
-    EXPECT_EQ(driver.Run("expect text Total \"total 9\"\nclick Off\nexpect state answer 41\nexpect count Btn 3\n"), 1);
+    EXPECT_EQ(
+        driver.Run("expect text Total \"total 9\"\nclick Off\nexpect state answer 41\nexpect count Btn 3\n"),
+        1);
     auto& f = driver.Failures();
     ASSERT_EQ(f.size(), 4u);
-    EXPECT_NE(f[0].find(":1: expect text Total: expected \"total 9\", found \"total 0\""), std::string::npos) << f[0];
+    EXPECT_NE(f[0].find(":1: expect text Total: expected \"total 9\", found \"total 0\""), std::string::npos)
+        << f[0];
     EXPECT_NE(f[1].find(":2: click: \"Off\" is not interactable"), std::string::npos) << f[1];
     EXPECT_NE(f[2].find("expected 41, found 42"), std::string::npos) << f[2];
     EXPECT_NE(f[3].find("expected 3, found 2"), std::string::npos) << f[3];
@@ -153,14 +156,17 @@ TEST_F(DriverTest, DumpHoldsObjectsTextsStateAndLog) {
         }
     EXPECT_TRUE(found);
     bool logged = false;
-    for (auto& l : j["log"]) logged = logged || l.get<std::string>().find("counter at 2") != std::string::npos;
+    for (auto& l : j["log"])
+        logged = logged || l.get<std::string>().find("counter at 2") != std::string::npos;
     EXPECT_TRUE(logged);
     fs::remove_all(dir);
 }
 
 TEST(CommandLine, BadArgumentsAreRefused) {
-    const char* bad[][3] = {{"twinkiss", "--seed", "x"},   {"twinkiss", "--screen", "100"},
-                            {"twinkiss", "--fly", nullptr}, {"twinkiss", "--script", nullptr},
+    const char* bad[][3] = {{"twinkiss", "--seed", "x"},
+                            {"twinkiss", "--screen", "100"},
+                            {"twinkiss", "--fly", nullptr},
+                            {"twinkiss", "--script", nullptr},
                             {"twinkiss", "--screen", "0x0"}};
     for (auto& args : bad) {
         int argc = args[2] ? 3 : 2;
@@ -169,7 +175,8 @@ TEST(CommandLine, BadArgumentsAreRefused) {
         EXPECT_EQ(ParseCommandLine(argc, args, o, error), 2) << args[1];
         EXPECT_FALSE(error.empty());
     }
-    const char* good[] = {"twinkiss", "--headless", "--seed", "7", "--screen", "2436x1125", "--data-dir", "/tmp/x"};
+    const char* good[] = {"twinkiss", "--headless", "--seed",     "7",
+                          "--screen", "2436x1125",  "--data-dir", "/tmp/x"};
     AppOptions o;
     std::string error;
     ASSERT_EQ(ParseCommandLine(8, good, o, error), 0) << error;
@@ -201,7 +208,9 @@ TEST(CommandLine, ExitCodesOfTheGameBinary) {
 }
 
 TEST_F(DriverTest, CallSendsANamedMessageWithATypedArgument) {
-    EXPECT_EQ(driver.Run("call Total Add 3\nexpect text Total \"total 3\"\ncall Total Fly\ncall Nobody Add 1\n"), 1);
+    EXPECT_EQ(
+        driver.Run("call Total Add 3\nexpect text Total \"total 3\"\ncall Total Fly\ncall Nobody Add 1\n"),
+        1);
     ASSERT_EQ(driver.Failures().size(), 2u);
     EXPECT_NE(driver.Failures()[0].find("nothing on \"Total\" offers Fly"), std::string::npos);
     EXPECT_NE(driver.Failures()[1].find("no object \"Nobody\""), std::string::npos);

@@ -5,23 +5,52 @@
 #include <SDL.h>
 
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace SdlDraw {
+// Premultiplied ARGB8888 pixels the headless frame is composed from, with the
+// span of covered pixels of each row so blits skip what is fully transparent.
+// Never changed once made: `gen` names the content (equal gen, equal pixels).
+struct Pixels {
+    SDL_Surface* surface = nullptr;
+    int w = 0, h = 0;
+    bool opaque = false;
+    uint64_t gen = 0;
+    std::vector<std::pair<int, int>> rows; // [first, end) of each row; empty when first == end
+    ~Pixels();
+};
+using PixelsRef = std::shared_ptr<const Pixels>;
+// Takes the premultiplied surface over.
+PixelsRef MakePixels(SDL_Surface* premultiplied);
+
 struct Tex {
     SDL_Texture* texture = nullptr;
     int w = 0, h = 0;
     bool opaque = false; // no transparent pixel: drawn without blending when untinted
     uint64_t used = 0;
-    SDL_Surface* premultiplied = nullptr; // headless only: pixels for the fast blit
+    PixelsRef pixels; // headless only: what the frame is composed from
 };
 void FreeTex(Tex& t, bool textureToo);
-// Headless frames keep premultiplied pixels of each picture for CompositeOver.
+// Headless frames keep premultiplied pixels of each picture.
 void SetKeepPixels(bool keep);
 SDL_Surface* Premultiply(SDL_Surface* argb);
-// Unscaled, untinted, axis-aligned copy of premultiplied pixels over an ARGB8888
-// frame: several times faster than SDL's software blitter.
-void CompositeOver(SDL_Surface* frame, const SDL_Surface* src, int x, int y, bool opaque);
+
+// Drawing on the headless ARGB8888 frame, every call limited to `clip`, so a part
+// of the frame drawn again is pixel for pixel what a whole redraw gives.
+struct Tint {
+    Uint8 r = 255, g = 255, b = 255, a = 255;
+    bool None() const { return (r & g & b & a) == 255; }
+};
+void Blit(SDL_Surface* frame, const SDL_Rect& clip, const Pixels& src, int x, int y, Tint tint);
+// Source-over fill of a colour (alpha 255 replaces).
+void Fill(SDL_Surface* frame, const SDL_Rect& clip, const SDL_Rect& rect, Tint colour);
+// Nearest-neighbour resample to w x h.
+PixelsRef Scaled(const Pixels& src, int w, int h);
+// Rotated clockwise by `degrees` on screen (after the flips), bilinear, in a box
+// big enough for any angle's corners; centred on the box's centre.
+PixelsRef Rotated(const Pixels& src, float degrees, bool flipX, bool flipY);
 } // namespace SdlDraw
 
 struct Sprite::Data {

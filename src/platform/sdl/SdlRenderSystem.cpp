@@ -1,6 +1,13 @@
 // The renderer system on SDL2: window (or a headless software surface), the draw
 // list of world renderers and interface elements, redraw-only-on-change, text
 // textures, line meshes, SDL events to touches, and screen capture.
+//
+// Headless frames are composed by our own blitter (SdlCompose.cpp) and only the
+// rectangles that changed are drawn again: every item of the draw list gets a key
+// (what it draws and where) and its screen box; boxes of items that appeared or
+// went, and the parts of lines whose points changed, are redrawn clipped, the rest
+// of the previous frame's pixels are kept. A change of camera, background or screen,
+// or items trading places, redraws it all.
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Particles.h"
@@ -16,6 +23,7 @@
 #include <cstring>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 constexpr float PI = 3.14159265358979f;
@@ -142,12 +150,43 @@ void BuildLineMesh(const std::vector<Vec3>& input, float startWidth, float endWi
     arc(p[0], p[0], ls[0], h0, std::atan2(nor[0].y, nor[0].x), PI);
     arc(p[n - 1], p[n - 1], re[n - 2], hn, std::atan2(-nor[n - 2].y, -nor[n - 2].x), PI);
 }
+
+// Rotations are drawn from copies turned in steps of this many degrees, so a rolling
+// face is a plain blit (and a tiny turn is not a change at all).
+constexpr float ROTATION_STEP = 2;
+constexpr size_t VARIANT_BYTES_MAX = size_t(64) << 20;
+// Beyond this share of the screen, one whole redraw is cheaper than many parts.
+constexpr double DIRTY_SHARE_FOR_FULL = 0.6;
+
+SDL_Rect Intersection(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect r{};
+    if (!SDL_IntersectRect(&a, &b, &r)) return {0, 0, 0, 0};
+    return r;
+}
+
+// Overlapping (or nearly touching) rectangles become their union until none overlap.
+void MergeRects(std::vector<SDL_Rect>& rects) {
+    const int GAP = 8;
+    bool merged = true;
+    while (merged) {
+        merged = false;
+        for (size_t i = 0; i < rects.size() && !merged; ++i)
+            for (size_t j = i + 1; j < rects.size(); ++j) {
+                SDL_Rect a = rects[i], b = rects[j];
+                SDL_Rect grown{a.x - GAP, a.y - GAP, a.w + 2 * GAP, a.h + 2 * GAP};
+                if (!SDL_HasIntersection(&grown, &b)) continue;
+                SDL_UnionRect(&a, &b, &rects[i]);
+                rects.erase(rects.begin() + long(j));
+                merged = true;
+                break;
+            }
+    }
+}
 } // namespace
 
 namespace SdlDraw {
 uint64_t LiveRendererSerial() { return g_liveSerial; }
 } // namespace SdlDraw
-
 struct RenderSystem::Impl {
     Options opt;
     SDL_Window* window = nullptr;
@@ -160,6 +199,7 @@ struct RenderSystem::Impl {
     bool haveFrame = false, drewLast = false, needPresent = false;
     int framesDrawn = 0;
     uint64_t lastSignature = 0, drawCount = 0;
+    uint64_t globalKey = 0; // screen, background and camera: a change redraws everything
     std::vector<DrawItem> items;
     std::vector<UI::Element> elements;
     std::vector<SDL_Vertex> verts;
@@ -172,7 +212,7 @@ struct RenderSystem::Impl {
         TextAlign align{};
         uint32_t rgb = 0;
         SDL_Texture* tex = nullptr;
-        SDL_Surface* premultiplied = nullptr;
+        SdlDraw::PixelsRef pixels; // headless
         int w = 0, h = 0;
         uint64_t used = 0;
     };
@@ -184,9 +224,48 @@ struct RenderSystem::Impl {
         float startWidth = -1, endWidth = -1;
         std::vector<Vec2> tris;
         uint64_t used = 0;
+        // Headless: the line drawn once into its own pixels, redrawn when it changes.
+        SdlDraw::PixelsRef pixels;
+        int x = 0, y = 0;
+        uint64_t look = 0;    // camera, colour and transform it was drawn with
+        uint64_t lineage = 0; // stays while only points change (the frame keeps the rest)
     };
     std::unordered_map<const LineRenderer*, LineCache> lines;
     std::map<int64_t, int> fingerIds; // SDL finger -> our id (0 is the mouse)
+
+    // ---- Headless composition ----
+    struct Prepared {
+        SdlDraw::PixelsRef pixels; // none: a fill of `tint`
+        SDL_Rect box{};            // where it draws, in screen pixels
+        SdlDraw::Tint tint;
+        uint64_t key = 0;
+    };
+    struct Record {
+        uint64_t key;
+        SDL_Rect box;
+    };
+    std::vector<Prepared> prepared;
+    std::vector<Record> previous; // the frame on the surface
+    uint64_t previousGlobal = 0;
+    std::vector<SDL_Rect> lineChanges; // parts of lines redrawn since the last frame
+    struct Variant {
+        SdlDraw::PixelsRef pixels;
+        uint64_t used = 0;
+    };
+    std::unordered_map<uint64_t, Variant> variants; // resized / turned copies of pictures
+    size_t variantBytes = 0;
+    SdlDraw::PixelsRef discPixels;
+    uint64_t nextLineage = 1;
+    std::vector<SDL_Rect> lastDirty; // what the last drawn frame redrew (tests)
+
+    void Prepare();
+    void PrepareSprite(const DrawItem& it);
+    void PrepareLine(const DrawItem& it);
+    void PrepareText(const DrawItem& it);
+    SdlDraw::PixelsRef GetVariant(const SdlDraw::PixelsRef& base, int w, int h, int step, int flip);
+    bool Compose(bool full);
+    void DrawPrepared(const Prepared& p, const SDL_Rect& clip);
+    TextCache* UpdateText(const DrawItem& it, int& x, int& y);
 
     int W() const { return opt.width; }
     int H() const { return opt.height; }
@@ -195,15 +274,13 @@ struct RenderSystem::Impl {
     void Present();
     void DrawSprite(const DrawItem& it);
     bool CoversScreen(const DrawItem& it);
-    void Copy(SDL_Texture* tex, SDL_Surface* premultiplied, bool opaque, SDL_FRect dst, Color tint,
-              float angle, SDL_RendererFlip flip);
+    void Copy(SDL_Texture* tex, bool opaque, SDL_FRect dst, Color tint, float angle, SDL_RendererFlip flip);
     void DrawLine(const DrawItem& it);
     void DrawText(const DrawItem& it);
     TTF_Font* Font(bool bold, int px);
     void Prune();
     static void FreeText(TextCache& c) {
         if (c.tex) SDL_DestroyTexture(c.tex);
-        if (c.premultiplied) SDL_FreeSurface(c.premultiplied);
         c = TextCache{};
     }
     Vec2 FingerPos(float nx, float ny) const { return {nx * float(W()), float(H()) - ny * float(H())}; }
@@ -279,6 +356,7 @@ RenderSystem::RenderSystem(const Options& options) : impl(std::make_unique<Impl>
                 }
             m.disc = SDL_CreateTextureFromSurface(m.renderer, s);
             if (m.disc) SDL_SetTextureBlendMode(m.disc, SDL_BLENDMODE_BLEND);
+            if (m.surface) m.discPixels = SdlDraw::MakePixels(SdlDraw::Premultiply(s));
             SDL_FreeSurface(s);
         }
     }
@@ -295,9 +373,7 @@ RenderSystem::~RenderSystem() {
     for (auto& [_, f] : m.fonts)
         if (f) TTF_CloseFont(f);
     m.fonts.clear();
-    for (auto& [_, c] : m.texts)
-        if (c.premultiplied) SDL_FreeSurface(c.premultiplied); // textures go with the renderer
-    m.texts.clear();
+    m.texts.clear(); // textures go with the renderer
     UI::ResetRouting();
     if (m.renderer) SDL_DestroyRenderer(m.renderer); // frees every texture made with it
     if (g_liveSerial == m.serial) g_liveSerial = 0;
@@ -320,14 +396,17 @@ uint64_t RenderSystem::Impl::BuildList() {
     items.clear();
     Hasher hs;
     hs.Add(W()), hs.Add(H());
+    globalKey = hs.h;
     if (!Scene::HasCurrent()) return hs.h;
     Camera* cam = Camera::Main();
     Color bg = cam ? cam->backgroundColor : Color{0, 0, 0, 1};
     hs.Add(bg);
+    globalKey = hs.h;
     if (cam) {
         Vec3 c = cam->gameObject->Position();
         float ppu = cam->PixelsPerUnit();
         hs.Add(c), hs.Add(ppu);
+        globalKey = hs.h;
         auto toScreen = [&](Vec3 w) {
             return Vec2{float(W()) / 2 + (w.x - c.x) * ppu, float(H()) / 2 - (w.y - c.y) * ppu};
         };
@@ -502,15 +581,15 @@ void RenderSystem::Impl::Present() {
 
 void RenderSystem::Impl::DrawSprite(const DrawItem& it) {
     if (!it.sprite) {
-        Copy(disc, nullptr, false, it.dst, it.color, it.angle, it.flip);
+        Copy(disc, false, it.dst, it.color, it.angle, it.flip);
         return;
     }
     const SdlDraw::Tex* t = SdlDraw::SpriteTexture(renderer, serial, *it.sprite, it.dst.w, it.dst.h);
-    if (t) Copy(t->texture, t->premultiplied, t->opaque, it.dst, it.color, it.angle, it.flip);
+    if (t) Copy(t->texture, t->opaque, it.dst, it.color, it.angle, it.flip);
 }
 
-void RenderSystem::Impl::Copy(SDL_Texture* tex, SDL_Surface* premultiplied, bool opaque, SDL_FRect dst,
-                              Color tint, float angle, SDL_RendererFlip flip) {
+void RenderSystem::Impl::Copy(SDL_Texture* tex, bool opaque, SDL_FRect dst, Color tint, float angle,
+                              SDL_RendererFlip flip) {
     if (!tex) return;
     int tw = 0, th = 0;
     SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
@@ -518,12 +597,6 @@ void RenderSystem::Impl::Copy(SDL_Texture* tex, SDL_Surface* premultiplied, bool
     if (exact) // whole pixels: copies without scaling
         dst = {std::round(dst.x + (dst.w - float(tw)) / 2), std::round(dst.y + (dst.h - float(th)) / 2),
                float(tw), float(th)};
-    bool untinted = tint.r >= 1 && tint.g >= 1 && tint.b >= 1 && tint.a >= 1;
-    if (surface && premultiplied && exact && untinted && angle == 0 && flip == SDL_FLIP_NONE) {
-        SDL_RenderFlush(renderer); // keep the order of what SDL has queued
-        SdlDraw::CompositeOver(surface, premultiplied, int(dst.x), int(dst.y), opaque);
-        return;
-    }
     SDL_SetTextureColorMod(tex, Byte(tint.r), Byte(tint.g), Byte(tint.b));
     SDL_SetTextureAlphaMod(tex, Byte(tint.a));
     SDL_SetTextureBlendMode(tex, opaque && tint.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -591,7 +664,7 @@ TTF_Font* RenderSystem::Impl::Font(bool bold, int px) {
     return font;
 }
 
-void RenderSystem::Impl::DrawText(const DrawItem& it) {
+RenderSystem::Impl::TextCache* RenderSystem::Impl::UpdateText(const DrawItem& it, int& x, int& y) {
     const Text* t = it.text;
     int px = std::clamp(int(std::lround(float(t->fontSize) * it.scale)), 1, 512);
     int wrap = std::max(0, int(it.dst.w));
@@ -617,19 +690,27 @@ void RenderSystem::Impl::DrawText(const DrawItem& it) {
                 cache.tex = SDL_CreateTextureFromSurface(renderer, s);
                 cache.w = s->w, cache.h = s->h;
                 if (surface && s->format->format == SDL_PIXELFORMAT_ARGB8888)
-                    cache.premultiplied = SdlDraw::Premultiply(s);
+                    cache.pixels = SdlDraw::MakePixels(SdlDraw::Premultiply(s));
                 SDL_FreeSurface(s);
                 if (cache.tex) SDL_SetTextureBlendMode(cache.tex, SDL_BLENDMODE_BLEND);
             }
         }
     }
     cache.used = drawCount;
-    if (!cache.tex) return;
+    if (!cache.tex) return nullptr;
     int col = int(t->alignment) % 3, row = int(t->alignment) / 3;
-    float x = it.dst.x + (it.dst.w - float(cache.w)) * (col == 0 ? 0 : col == 1 ? 0.5f : 1);
-    float y = it.dst.y + (it.dst.h - float(cache.h)) * (row == 0 ? 0 : row == 1 ? 0.5f : 1);
-    SDL_FRect d{std::round(x), std::round(y), float(cache.w), float(cache.h)};
-    Copy(cache.tex, cache.premultiplied, false, d, Color{1, 1, 1, it.color.a}, 0, SDL_FLIP_NONE);
+    float fx = it.dst.x + (it.dst.w - float(cache.w)) * (col == 0 ? 0 : col == 1 ? 0.5f : 1);
+    float fy = it.dst.y + (it.dst.h - float(cache.h)) * (row == 0 ? 0 : row == 1 ? 0.5f : 1);
+    x = int(std::round(fx)), y = int(std::round(fy));
+    return &cache;
+}
+
+void RenderSystem::Impl::DrawText(const DrawItem& it) {
+    int x = 0, y = 0;
+    TextCache* cache = UpdateText(it, x, y);
+    if (!cache) return;
+    SDL_FRect d{float(x), float(y), float(cache->w), float(cache->h)};
+    Copy(cache->tex, false, d, Color{1, 1, 1, it.color.a}, 0, SDL_FLIP_NONE);
 }
 
 void RenderSystem::Impl::Prune() {
@@ -644,6 +725,14 @@ void RenderSystem::Impl::Prune() {
     }
     for (auto it = lines.begin(); it != lines.end();)
         it = (!it->second.owner || drawCount - it->second.used > 300) ? lines.erase(it) : std::next(it);
+    for (auto it = variants.begin(); it != variants.end();) {
+        if (drawCount - it->second.used > 300) {
+            variantBytes -= size_t(it->second.pixels->w) * size_t(it->second.pixels->h) * 4;
+            it = variants.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void RenderSystem::Render() {
@@ -651,6 +740,14 @@ void RenderSystem::Render() {
     m.drewLast = false;
     if (!m.renderer) return;
     uint64_t sig = m.BuildList();
+    if (m.surface) {
+        m.Prepare();
+        if (!m.Compose(!m.haveFrame)) return;
+        m.lastSignature = sig;
+        m.drewLast = true;
+        ++m.framesDrawn;
+        return;
+    }
     if (m.haveFrame && sig == m.lastSignature) {
         if (m.needPresent) m.Present();
         return;
@@ -666,10 +763,328 @@ void RenderSystem::ForceRedraw() {
     auto& m = *impl;
     if (!m.renderer) return;
     m.lastSignature = m.BuildList();
-    m.Execute();
+    if (m.surface) {
+        m.Prepare();
+        m.Compose(true);
+    } else {
+        m.Execute();
+    }
     m.drewLast = true;
     ++m.framesDrawn;
     m.Present();
+}
+
+// ---- Headless composition ----
+
+SdlDraw::PixelsRef RenderSystem::Impl::GetVariant(const SdlDraw::PixelsRef& base, int w, int h, int step,
+                                                  int flip) {
+    Hasher hs;
+    hs.Add(base->gen), hs.Add(w), hs.Add(h), hs.Add(step), hs.Add(flip);
+    auto& v = variants[hs.h];
+    if (!v.pixels) {
+        if (variantBytes > VARIANT_BYTES_MAX) {
+            // Over the budget: drop the longest unused copies (never one this frame uses).
+            std::vector<std::pair<uint64_t, uint64_t>> byUse;
+            for (auto& [k, e] : variants)
+                if (e.pixels && e.used < drawCount) byUse.emplace_back(e.used, k);
+            std::sort(byUse.begin(), byUse.end());
+            for (auto& [_, k] : byUse) {
+                if (variantBytes <= VARIANT_BYTES_MAX / 4 * 3) break;
+                auto& e = variants[k];
+                variantBytes -= size_t(e.pixels->w) * size_t(e.pixels->h) * 4;
+                variants.erase(k);
+            }
+        }
+        auto& slot = variants[hs.h];
+        if (step == 0 && flip == 0)
+            slot.pixels = SdlDraw::Scaled(*base, w, h);
+        else
+            slot.pixels = SdlDraw::Rotated(*base, float(step) * ROTATION_STEP, flip & SDL_FLIP_HORIZONTAL,
+                                           flip & SDL_FLIP_VERTICAL);
+        if (!slot.pixels) {
+            variants.erase(hs.h);
+            return nullptr;
+        }
+        variantBytes += size_t(slot.pixels->w) * size_t(slot.pixels->h) * 4;
+        slot.used = drawCount;
+        return slot.pixels;
+    }
+    v.used = drawCount;
+    return v.pixels;
+}
+
+void RenderSystem::Impl::PrepareSprite(const DrawItem& it) {
+    SdlDraw::PixelsRef pix;
+    if (!it.sprite) {
+        pix = discPixels;
+    } else if (const SdlDraw::Tex* t = SdlDraw::SpriteTexture(renderer, serial, *it.sprite, it.dst.w, it.dst.h)) {
+        pix = t->pixels;
+    }
+    if (!pix) return;
+    int w = std::max(1, int(std::lround(std::fabs(it.dst.w)))), h = std::max(1, int(std::lround(std::fabs(it.dst.h))));
+    if (pix->w != w || pix->h != h) pix = GetVariant(pix, w, h, 0, 0);
+    float turns = it.angle / ROTATION_STEP;
+    int steps = int(360 / ROTATION_STEP);
+    int step = ((int(std::lround(turns)) % steps) + steps) % steps;
+    if (pix && (step != 0 || it.flip != SDL_FLIP_NONE)) pix = GetVariant(pix, w, h, step, int(it.flip));
+    if (!pix) return;
+    float cx = it.dst.x + it.dst.w / 2, cy = it.dst.y + it.dst.h / 2;
+    Prepared p;
+    p.box = {int(std::round(cx - float(pix->w) / 2)), int(std::round(cy - float(pix->h) / 2)), pix->w, pix->h};
+    p.tint = {Byte(it.color.r), Byte(it.color.g), Byte(it.color.b), Byte(it.color.a)};
+    if (p.tint.a == 0) return;
+    p.pixels = std::move(pix);
+    Hasher hs;
+    hs.Add(Kind::Sprite), hs.Add(p.pixels->gen), hs.Add(p.box), hs.Add(p.tint);
+    p.key = hs.h;
+    prepared.push_back(std::move(p));
+}
+
+void RenderSystem::Impl::PrepareLine(const DrawItem& it) {
+    const LineRenderer* lr = it.line;
+    Camera* cam = Camera::Main();
+    if (!cam) return;
+    auto& cache = lines[lr];
+    cache.used = drawCount;
+    GameObject* o = lr->gameObject;
+    bool sameOwner = cache.owner.Get() == o;
+    bool meshChanged = !sameOwner || cache.version != lr->Version() || cache.count != lr->Positions().size() ||
+                       cache.startWidth != lr->startWidth || cache.endWidth != lr->endWidth;
+    std::vector<Vec2> oldTris;
+    if (meshChanged) {
+        oldTris = std::move(cache.tris);
+        BuildLineMesh(lr->Positions(), lr->startWidth, lr->endWidth, cache.tris);
+        cache.owner = o;
+        cache.version = lr->Version();
+        cache.count = lr->Positions().size();
+        cache.startWidth = lr->startWidth, cache.endWidth = lr->endWidth;
+    }
+    SDL_Color col{Byte(it.color.r), Byte(it.color.g), Byte(it.color.b), Byte(it.color.a)};
+    Hasher look;
+    look.Add(globalKey), look.Add(col), look.Add(lr->useWorldSpace);
+    if (!lr->useWorldSpace) look.Add(o->Position()), look.Add(o->Rotation()), look.Add(o->LossyScale());
+    Vec3 c = cam->gameObject->Position();
+    float ppu = cam->PixelsPerUnit();
+    auto toScreen = [&](Vec2 v) {
+        Vec3 w = lr->useWorldSpace ? Vec3(v) : o->TransformPoint(v);
+        return SDL_FPoint{float(W()) / 2 + (w.x - c.x) * ppu, float(H()) / 2 - (w.y - c.y) * ppu};
+    };
+    if (meshChanged || look.h != cache.look || (!cache.pixels && !cache.tris.empty())) {
+        if (sameOwner && meshChanged && look.h == cache.look && cache.lineage) {
+            // Only points changed: the frame keeps the line where its triangles are the same.
+            auto triKey = [](const std::vector<Vec2>& t, size_t i) {
+                Hasher th;
+                th.Bytes(&t[i], sizeof(Vec2) * 3);
+                return th.h;
+            };
+            std::unordered_set<uint64_t> before, after;
+            for (size_t i = 0; i + 2 < oldTris.size(); i += 3)
+                before.insert(triKey(oldTris, i));
+            for (size_t i = 0; i + 2 < cache.tris.size(); i += 3)
+                after.insert(triKey(cache.tris, i));
+            float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+            auto add = [&](const std::vector<Vec2>& t, const std::unordered_set<uint64_t>& other) {
+                for (size_t i = 0; i + 2 < t.size(); i += 3) {
+                    if (other.count(triKey(t, i))) continue;
+                    for (size_t k = i; k < i + 3; ++k) {
+                        SDL_FPoint q = toScreen(t[k]);
+                        x0 = std::min(x0, q.x), x1 = std::max(x1, q.x);
+                        y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+                    }
+                }
+            };
+            add(oldTris, after);
+            add(cache.tris, before);
+            if (x0 <= x1) {
+                int ix = int(std::floor(x0)) - 2, iy = int(std::floor(y0)) - 2;
+                lineChanges.push_back({ix, iy, int(std::ceil(x1)) + 2 - ix, int(std::ceil(y1)) + 2 - iy});
+            }
+        } else {
+            cache.lineage = nextLineage++;
+        }
+        cache.look = look.h;
+        cache.pixels.reset();
+        // Rasterize the mesh once into the line's own pixels (the part on screen).
+        verts.resize(cache.tris.size());
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        for (size_t i = 0; i < cache.tris.size(); ++i) {
+            SDL_FPoint q = toScreen(cache.tris[i]);
+            verts[i].position = q;
+            verts[i].color = {col.r, col.g, col.b, 255};
+            verts[i].tex_coord = {0, 0};
+            x0 = std::min(x0, q.x), x1 = std::max(x1, q.x);
+            y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+        }
+        SDL_Rect box{0, 0, 0, 0};
+        if (x0 <= x1) {
+            int ix = int(std::floor(x0)) - 1, iy = int(std::floor(y0)) - 1;
+            box = Intersection({ix, iy, int(std::ceil(x1)) + 2 - ix, int(std::ceil(y1)) + 2 - iy}, {0, 0, W(), H()});
+        }
+        if (box.w > 0 && box.h > 0) {
+            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, box.w, box.h, 32, SDL_PIXELFORMAT_ARGB8888);
+            SDL_Renderer* r = s ? SDL_CreateSoftwareRenderer(s) : nullptr;
+            if (r) {
+                for (auto& v : verts)
+                    v.position.x -= float(box.x), v.position.y -= float(box.y);
+                SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+                SDL_RenderGeometry(r, nullptr, verts.data(), int(verts.size()), nullptr, 0);
+                SDL_RenderFlush(r);
+                SDL_DestroyRenderer(r);
+                if (col.a < 255) // premultiplied: the colour scaled by the line's alpha
+                    for (int y = 0; y < s->h; ++y) {
+                        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+                        Uint32 a = col.a;
+                        Uint32 px = a << 24 | ((Uint32(col.r) * a + 127) / 255) << 16 |
+                                    ((Uint32(col.g) * a + 127) / 255) << 8 | ((Uint32(col.b) * a + 127) / 255);
+                        for (int x = 0; x < s->w; ++x)
+                            row[x] = row[x] >> 24 ? px : 0;
+                    }
+                cache.pixels = SdlDraw::MakePixels(s);
+                cache.x = box.x, cache.y = box.y;
+            } else {
+                if (s) SDL_FreeSurface(s);
+                Log::Error(std::string("cannot draw the line: ") + SDL_GetError());
+            }
+        }
+    }
+    if (!cache.pixels) return;
+    Prepared p;
+    p.pixels = cache.pixels;
+    p.box = {cache.x, cache.y, cache.pixels->w, cache.pixels->h};
+    Hasher hs;
+    hs.Add(Kind::Line), hs.Add(cache.lineage);
+    p.key = hs.h;
+    prepared.push_back(std::move(p));
+}
+
+void RenderSystem::Impl::PrepareText(const DrawItem& it) {
+    int x = 0, y = 0;
+    TextCache* cache = UpdateText(it, x, y);
+    if (!cache || !cache->pixels) return;
+    Prepared p;
+    p.pixels = cache->pixels;
+    p.box = {x, y, cache->w, cache->h};
+    p.tint = {255, 255, 255, Byte(it.color.a)};
+    Hasher hs;
+    hs.Add(Kind::Text), hs.Add(p.pixels->gen), hs.Add(p.box), hs.Add(p.tint);
+    p.key = hs.h;
+    prepared.push_back(std::move(p));
+}
+
+void RenderSystem::Impl::Prepare() {
+    ++drawCount;
+    SdlDraw::BeginFrameBudget();
+    prepared.clear();
+    for (const DrawItem& it : items) {
+        switch (it.kind) {
+        case Kind::Sprite:
+            PrepareSprite(it);
+            break;
+        case Kind::Placeholder:
+        case Kind::Fill: {
+            Color c = it.kind == Kind::Placeholder ? Color{1, 0, 1, 1} : it.color;
+            Prepared p;
+            int x0 = int(std::lround(it.dst.x)), y0 = int(std::lround(it.dst.y));
+            int x1 = int(std::lround(it.dst.x + it.dst.w)), y1 = int(std::lround(it.dst.y + it.dst.h));
+            p.box = {x0, y0, x1 - x0, y1 - y0};
+            p.tint = {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
+            if (p.box.w <= 0 || p.box.h <= 0 || p.tint.a == 0) break;
+            Hasher hs;
+            hs.Add(Kind::Fill), hs.Add(p.box), hs.Add(p.tint);
+            p.key = hs.h;
+            prepared.push_back(std::move(p));
+            break;
+        }
+        case Kind::Line:
+            PrepareLine(it);
+            break;
+        case Kind::Text:
+            PrepareText(it);
+            break;
+        }
+    }
+    if (drawCount % 600 == 0) Prune();
+}
+
+void RenderSystem::Impl::DrawPrepared(const Prepared& p, const SDL_Rect& clip) {
+    if (p.pixels)
+        SdlDraw::Blit(surface, clip, *p.pixels, p.box.x, p.box.y, p.tint);
+    else
+        SdlDraw::Fill(surface, clip, p.box, p.tint);
+}
+
+bool RenderSystem::Impl::Compose(bool full) {
+    const SDL_Rect screen{0, 0, W(), H()};
+    std::vector<SDL_Rect> dirty;
+    if (!full && globalKey == previousGlobal) {
+        // Items in both frames (same key: same pixels at the same place) stay; the
+        // boxes of the others, and the changed parts of lines, are drawn again.
+        std::unordered_map<uint64_t, int> inNew, inOld;
+        for (auto& p : prepared)
+            ++inNew[p.key];
+        for (auto& r : previous)
+            ++inOld[r.key];
+        std::vector<uint64_t> keptOld, keptNew;
+        for (auto& r : previous) {
+            auto f = inNew.find(r.key);
+            if (f != inNew.end() && f->second > 0)
+                --f->second, keptOld.push_back(r.key);
+            else
+                dirty.push_back(r.box);
+        }
+        for (auto& p : prepared) {
+            auto f = inOld.find(p.key);
+            if (f != inOld.end() && f->second > 0)
+                --f->second, keptNew.push_back(p.key);
+            else
+                dirty.push_back(p.box);
+        }
+        dirty.insert(dirty.end(), lineChanges.begin(), lineChanges.end());
+        // Kept items that traded places change what is on top: draw everything.
+        full = keptOld != keptNew;
+    } else {
+        full = true;
+    }
+    lineChanges.clear();
+    if (!full) {
+        for (auto& r : dirty)
+            r = Intersection(r, screen);
+        dirty.erase(std::remove_if(dirty.begin(), dirty.end(), [](const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }),
+                    dirty.end());
+        if (dirty.empty()) return false;
+        MergeRects(dirty);
+        double area = 0;
+        for (auto& r : dirty)
+            area += double(r.w) * double(r.h);
+        if (area > DIRTY_SHARE_FOR_FULL * double(W()) * double(H())) full = true;
+    }
+    if (full) dirty = {screen};
+
+    // Nothing under an opaque picture that fills the screen (the backdrop) needs drawing.
+    auto covers = [&](const Prepared& p) {
+        bool opaque = p.pixels ? p.pixels->opaque && p.tint.None() : p.tint.a == 255;
+        return opaque && p.box.x <= 0 && p.box.y <= 0 && p.box.x + p.box.w >= W() && p.box.y + p.box.h >= H();
+    };
+    size_t first = prepared.size();
+    while (first > 0 && !covers(prepared[first - 1]))
+        --first;
+    bool backdrop = first > 0;
+    if (backdrop) --first;
+    Camera* cam = Scene::HasCurrent() ? Camera::Main() : nullptr;
+    Color bg = cam ? cam->backgroundColor : Color{0, 0, 0, 1};
+    SdlDraw::Tint bgTint{Byte(bg.r), Byte(bg.g), Byte(bg.b), 255};
+    for (const SDL_Rect& r : dirty) {
+        if (!backdrop) SdlDraw::Fill(surface, r, r, bgTint);
+        for (size_t i = first; i < prepared.size(); ++i)
+            if (SDL_HasIntersection(&prepared[i].box, &r)) DrawPrepared(prepared[i], r);
+    }
+    previous.clear();
+    for (auto& p : prepared)
+        previous.push_back({p.key, p.box});
+    previousGlobal = globalKey;
+    lastDirty = std::move(dirty);
+    haveFrame = true;
+    return true;
 }
 
 // ---- Capture ----

@@ -115,7 +115,7 @@ SdlDraw::Tex MakeTexture(SDL_Renderer* r, SDL_Surface* src, const std::string& f
         return t;
     }
     t.opaque = Opaque(s);
-    if (g_keepPixels) t.premultiplied = SdlDraw::Premultiply(s);
+    if (g_keepPixels) t.pixels = SdlDraw::MakePixels(SdlDraw::Premultiply(s));
     t.texture = SDL_CreateTextureFromSurface(r, s);
     if (!t.texture) Log::Error("cannot make a texture for " + file + ": " + SDL_GetError());
     if (t.texture) SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
@@ -135,7 +135,6 @@ Sprite::Data::~Data() {
 namespace SdlDraw {
 void FreeTex(Tex& t, bool textureToo) {
     if (textureToo && t.texture) SDL_DestroyTexture(t.texture);
-    if (t.premultiplied) SDL_FreeSurface(t.premultiplied);
     t = Tex{};
 }
 
@@ -158,36 +157,6 @@ SDL_Surface* Premultiply(SDL_Surface* argb) {
     return p;
 }
 
-void CompositeOver(SDL_Surface* frame, const SDL_Surface* src, int x, int y, bool opaque) {
-    int x0 = std::max(0, x), y0 = std::max(0, y);
-    int x1 = std::min(frame->w, x + src->w), y1 = std::min(frame->h, y + src->h);
-    if (x0 >= x1 || y0 >= y1) return;
-    int n = x1 - x0;
-    for (int row = y0; row < y1; ++row) {
-        auto* d = reinterpret_cast<Uint32*>(static_cast<Uint8*>(frame->pixels) + row * frame->pitch) + x0;
-        auto* s =
-            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) + (row - y) * src->pitch) +
-            (x0 - x);
-        if (opaque) {
-            std::memcpy(d, s, size_t(n) * 4);
-            continue;
-        }
-        for (int i = 0; i < n; ++i) {
-            Uint32 c = s[i], a = c >> 24;
-            if (a == 0) continue;
-            if (a == 255) {
-                d[i] = c;
-                continue;
-            }
-            // dst = src + dst * (1 - a), two channels at a time.
-            Uint32 inv = 255 - a, o = d[i];
-            Uint32 rb = (o & 0xFF00FF) * inv + 0x800080, ag = ((o >> 8) & 0xFF00FF) * inv + 0x800080;
-            rb = ((rb + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
-            ag = (ag + ((ag >> 8) & 0xFF00FF)) & 0xFF00FF00;
-            d[i] = c + (rb | ag);
-        }
-    }
-}
 } // namespace SdlDraw
 
 SpriteRef MissingSprite(const std::string& path) {
