@@ -1,6 +1,7 @@
 // One frame of a typical level at 1920x1080 on the software renderer: a backdrop,
 // 40 sprites, a 300-point line, 80 interface elements of which 25 are texts.
-// Also the cost of a frame in which nothing changed (not drawn).
+// A whole redraw, then the frames of a round (only what changed is drawn again):
+// a few sprites move, a set of emoji roll, all 20 emoji move and roll, nothing changed.
 // TWINKISS_BENCH_SHOT=file.png writes the frame for a look.
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -113,6 +114,56 @@ void BM_FrameWithMovingSprites(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FrameWithMovingSprites)->Unit(benchmark::kMillisecond);
+
+void BM_FrameFewSpritesMove(benchmark::State& state) {
+    Level& l = TheLevel();
+    int n = 0;
+    for (auto _ : state) {
+        ++n;
+        for (int i = 0; i < 3; ++i) {
+            GameObject* o = l.sprites[size_t(i * 7)];
+            o->SetPosition(o->Position() + Vec3{(n % 2) ? 0.02f : -0.02f, 0.01f * float(i), 0});
+        }
+        l.engine.Frame(1.0 / 60);
+        if (!l.render->DrewLastFrame()) state.SkipWithError("frame was not drawn");
+    }
+}
+BENCHMARK(BM_FrameFewSpritesMove)->Unit(benchmark::kMillisecond);
+
+// Emoji rolling in place: 20 faces turn 3 degrees a frame.
+void BM_FrameRollingEmoji(benchmark::State& state) {
+    Level& l = TheLevel();
+    static float angle = 0; // runs of the benchmark go on turning
+    for (auto _ : state) {
+        angle += 3;
+        for (int i = 0; i < 20; ++i)
+            l.sprites[size_t(i * 2)]->SetRotation(
+                Quat::FromAngleZ((angle + float(i) * 17) * 3.14159265f / 180));
+        l.engine.Frame(1.0 / 60);
+        if (!l.render->DrewLastFrame()) state.SkipWithError("frame was not drawn");
+    }
+}
+BENCHMARK(BM_FrameRollingEmoji)->Unit(benchmark::kMillisecond);
+
+// The frame of a round: all 20 emoji move and roll, the score text changes.
+void BM_FrameRoundAllEmojiMoveAndRoll(benchmark::State& state) {
+    Level& l = TheLevel();
+    static int n = 0;
+    for (auto _ : state) {
+        ++n;
+        for (int i = 0; i < 20; ++i) {
+            GameObject* o = l.sprites[size_t(i * 2)];
+            float a = float(n) * 4 + float(i) * 17;
+            o->SetPosition(o->Position() +
+                           Vec3{(n % 40 < 20) ? 0.012f : -0.012f, (n % 20 < 10) ? 0.01f : -0.01f, 0});
+            o->SetRotation(Quat::FromAngleZ(a * 3.14159265f / 180));
+        }
+        l.score->SetText(std::to_string(n % 1000));
+        l.engine.Frame(1.0 / 60);
+        if (!l.render->DrewLastFrame()) state.SkipWithError("frame was not drawn");
+    }
+}
+BENCHMARK(BM_FrameRoundAllEmojiMoveAndRoll)->Unit(benchmark::kMillisecond);
 
 void BM_FrameNothingChanged(benchmark::State& state) {
     Level& l = TheLevel();

@@ -136,6 +136,9 @@ class RenderSystem : public EngineSystem {
     void ForceRedraw();
     bool DrewLastFrame() const;
     int FramesDrawn() const;
+    // Share of the screen the last drawn frame painted again (1 = all of it; headless
+    // frames redraw only what changed).
+    double LastRedrawShare() const;
 
     // The frame as drawn: 24-bit RGB, rows top to bottom.
     struct Picture {

@@ -139,6 +139,55 @@ TEST_F(AnimationTest, InlineControllerWithExitTimeAndMissingControllerFile) {
     EXPECT_EQ(bad->GetComponent<Animator>()->CurrentState(), "");
 }
 
+TEST_F(AnimationTest, ShownAgainRestartsAtTheDefaultStateWithItsParametersKept) {
+    GameObject* o = Build(
+        {{"name", "Panel"},
+         {"components",
+          {{{"type", "SpriteRenderer"}, {"sprite", "Sprites/Test/Red"}},
+           {{"type", "Animator"},
+            {"parameters", {{"score", 0}}},
+            {"states",
+             {{{"name", "PopIn"},
+               {"clip", {{"scale", {{{"t", 0}, {"value", 0}}, {{"t", 0.5}, {"value", 1}}}}, {"loop", false}}},
+               {"transitions", {{{"to", "Shown"}, {"exitTime", true}}}}},
+              {{"name", "Shown"}, {"clip", {{"length", 1}}}}}}}}}});
+    ASSERT_NE(o, nullptr);
+    auto* anim = o->GetComponent<Animator>();
+    EXPECT_NEAR(o->LocalScale().x, 0, 1e-4); // the first opening pops in
+    engine.RunFrames(3, 0.25);
+    EXPECT_EQ(anim->CurrentState(), "Shown");
+    EXPECT_NEAR(o->LocalScale().x, 1, 1e-4);
+    anim->SetInteger("score", 3);
+
+    o->SetActive(false);
+    engine.RunFrames(1, 0.25);
+    o->SetActive(true);
+    EXPECT_EQ(anim->CurrentState(), "PopIn");
+    EXPECT_NEAR(o->LocalScale().x, 0, 1e-4); // the second opening pops in too
+    EXPECT_EQ(anim->GetInteger("score"), 3);
+    engine.RunFrames(1, 0.25);
+    EXPECT_NEAR(o->LocalScale().x, 0.5f, 1e-3);
+    engine.RunFrames(2, 0.25);
+    EXPECT_EQ(anim->CurrentState(), "Shown");
+}
+
+TEST_F(AnimationTest, AnimatorsSharingAControllerKeepTheirOwnValuesAndStates) {
+    GameObject* a = Face();
+    GameObject* b = Face();
+    auto* aa = a->GetComponent<Animator>();
+    auto* ab = b->GetComponent<Animator>();
+    aa->SetInteger("startEmojAnim", 1);
+    engine.RunFrames(2, 1.0 / 60);
+    EXPECT_EQ(aa->CurrentState(), "Smile");
+    EXPECT_EQ(ab->CurrentState(), "Dull");
+    EXPECT_EQ(ab->GetInteger("startEmojAnim"), 0);
+    EXPECT_EQ(a->GetComponent<SpriteRenderer>()->sprite->path, "Sprites/Test/Green");
+    EXPECT_EQ(b->GetComponent<SpriteRenderer>()->sprite->path, "Sprites/Test/Red");
+    // A third built later starts from the controller's defaults, not from the others' values.
+    GameObject* c = Face();
+    EXPECT_EQ(c->GetComponent<Animator>()->GetInteger("startEmojAnim"), 0);
+}
+
 TEST_F(AnimationTest, ParticleBurstFallsFadesAndDiesAndIsSeededByTheGameRandom) {
     auto burst = [&](uint64_t seed) {
         Random::Seed(seed);

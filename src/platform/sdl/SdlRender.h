@@ -11,14 +11,20 @@
 
 namespace SdlDraw {
 // Premultiplied ARGB8888 pixels the headless frame is composed from, with the
-// span of covered pixels of each row so blits skip what is fully transparent.
-// Never changed once made: `gen` names the content (equal gen, equal pixels).
+// runs of each row: transparent stretches are skipped, opaque ones copied, the
+// rest blended. Never changed once made: `gen` names the content.
 struct Pixels {
+    struct Run {
+        int from, to; // [from, to) in the row
+        bool opaque;
+    };
     SDL_Surface* surface = nullptr;
     int w = 0, h = 0;
     bool opaque = false;
     uint64_t gen = 0;
-    std::vector<std::pair<int, int>> rows; // [first, end) of each row; empty when first == end
+    std::vector<Run> runs;
+    std::vector<uint32_t> rowStart; // runs of row y: [rowStart[y], rowStart[y + 1])
+    SDL_Rect content{};             // the box of the pixels that are not transparent
     ~Pixels();
 };
 using PixelsRef = std::shared_ptr<const Pixels>;

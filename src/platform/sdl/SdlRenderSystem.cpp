@@ -236,7 +236,8 @@ struct RenderSystem::Impl {
     // ---- Headless composition ----
     struct Prepared {
         SdlDraw::PixelsRef pixels; // none: a fill of `tint`
-        SDL_Rect box{};            // where it draws, in screen pixels
+        int x = 0, y = 0;          // where the pixels go
+        SDL_Rect box{};            // what it covers on screen
         SdlDraw::Tint tint;
         uint64_t key = 0;
     };
@@ -265,6 +266,8 @@ struct RenderSystem::Impl {
     SdlDraw::PixelsRef GetVariant(const SdlDraw::PixelsRef& base, int w, int h, int step, int flip);
     bool Compose(bool full);
     void DrawPrepared(const Prepared& p, const SDL_Rect& clip);
+    // Places the pixels and adds the item, keyed by what it draws and where.
+    void AddPrepared(Prepared p, Kind kind, uint64_t identity);
     TextCache* UpdateText(const DrawItem& it, int& x, int& y);
 
     int W() const { return opt.width; }
@@ -387,6 +390,14 @@ RenderSystem* RenderSystem::Current() { return g_current; }
 bool RenderSystem::Ok() const { return impl->renderer != nullptr; }
 bool RenderSystem::DrewLastFrame() const { return impl->drewLast; }
 int RenderSystem::FramesDrawn() const { return impl->framesDrawn; }
+double RenderSystem::LastRedrawShare() const {
+    auto& m = *impl;
+    if (!m.surface) return m.framesDrawn ? 1 : 0; // windowed frames are drawn whole
+    double area = 0;
+    for (auto& r : m.lastDirty)
+        area += double(r.w) * double(r.h);
+    return area / (double(m.W()) * double(m.H()));
+}
 
 void RenderSystem::BeginFrame() { UI::RouteTouches(); }
 
@@ -817,11 +828,13 @@ void RenderSystem::Impl::PrepareSprite(const DrawItem& it) {
     SdlDraw::PixelsRef pix;
     if (!it.sprite) {
         pix = discPixels;
-    } else if (const SdlDraw::Tex* t = SdlDraw::SpriteTexture(renderer, serial, *it.sprite, it.dst.w, it.dst.h)) {
+    } else if (const SdlDraw::Tex* t =
+                   SdlDraw::SpriteTexture(renderer, serial, *it.sprite, it.dst.w, it.dst.h)) {
         pix = t->pixels;
     }
     if (!pix) return;
-    int w = std::max(1, int(std::lround(std::fabs(it.dst.w)))), h = std::max(1, int(std::lround(std::fabs(it.dst.h))));
+    int w = std::max(1, int(std::lround(std::fabs(it.dst.w)))),
+        h = std::max(1, int(std::lround(std::fabs(it.dst.h))));
     if (pix->w != w || pix->h != h) pix = GetVariant(pix, w, h, 0, 0);
     float turns = it.angle / ROTATION_STEP;
     int steps = int(360 / ROTATION_STEP);
@@ -830,12 +843,22 @@ void RenderSystem::Impl::PrepareSprite(const DrawItem& it) {
     if (!pix) return;
     float cx = it.dst.x + it.dst.w / 2, cy = it.dst.y + it.dst.h / 2;
     Prepared p;
-    p.box = {int(std::round(cx - float(pix->w) / 2)), int(std::round(cy - float(pix->h) / 2)), pix->w, pix->h};
+    p.x = int(std::round(cx - float(pix->w) / 2)), p.y = int(std::round(cy - float(pix->h) / 2));
     p.tint = {Byte(it.color.r), Byte(it.color.g), Byte(it.color.b), Byte(it.color.a)};
     if (p.tint.a == 0) return;
+    uint64_t gen = pix->gen;
     p.pixels = std::move(pix);
+    AddPrepared(std::move(p), Kind::Sprite, gen);
+}
+
+void RenderSystem::Impl::AddPrepared(Prepared p, Kind kind, uint64_t identity) {
+    if (p.pixels) {
+        const SDL_Rect& c = p.pixels->content;
+        if (c.w <= 0 || c.h <= 0) return;
+        p.box = {p.x + c.x, p.y + c.y, c.w, c.h};
+    }
     Hasher hs;
-    hs.Add(Kind::Sprite), hs.Add(p.pixels->gen), hs.Add(p.box), hs.Add(p.tint);
+    hs.Add(kind), hs.Add(identity), hs.Add(p.x), hs.Add(p.y), hs.Add(p.box), hs.Add(p.tint);
     p.key = hs.h;
     prepared.push_back(std::move(p));
 }
@@ -848,8 +871,9 @@ void RenderSystem::Impl::PrepareLine(const DrawItem& it) {
     cache.used = drawCount;
     GameObject* o = lr->gameObject;
     bool sameOwner = cache.owner.Get() == o;
-    bool meshChanged = !sameOwner || cache.version != lr->Version() || cache.count != lr->Positions().size() ||
-                       cache.startWidth != lr->startWidth || cache.endWidth != lr->endWidth;
+    bool meshChanged = !sameOwner || cache.version != lr->Version() ||
+                       cache.count != lr->Positions().size() || cache.startWidth != lr->startWidth ||
+                       cache.endWidth != lr->endWidth;
     std::vector<Vec2> oldTris;
     if (meshChanged) {
         oldTris = std::move(cache.tris);
@@ -918,7 +942,8 @@ void RenderSystem::Impl::PrepareLine(const DrawItem& it) {
         SDL_Rect box{0, 0, 0, 0};
         if (x0 <= x1) {
             int ix = int(std::floor(x0)) - 1, iy = int(std::floor(y0)) - 1;
-            box = Intersection({ix, iy, int(std::ceil(x1)) + 2 - ix, int(std::ceil(y1)) + 2 - iy}, {0, 0, W(), H()});
+            box = Intersection({ix, iy, int(std::ceil(x1)) + 2 - ix, int(std::ceil(y1)) + 2 - iy},
+                               {0, 0, W(), H()});
         }
         if (box.w > 0 && box.h > 0) {
             SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, box.w, box.h, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -935,7 +960,8 @@ void RenderSystem::Impl::PrepareLine(const DrawItem& it) {
                         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
                         Uint32 a = col.a;
                         Uint32 px = a << 24 | ((Uint32(col.r) * a + 127) / 255) << 16 |
-                                    ((Uint32(col.g) * a + 127) / 255) << 8 | ((Uint32(col.b) * a + 127) / 255);
+                                    ((Uint32(col.g) * a + 127) / 255) << 8 |
+                                    ((Uint32(col.b) * a + 127) / 255);
                         for (int x = 0; x < s->w; ++x)
                             row[x] = row[x] >> 24 ? px : 0;
                     }
@@ -950,11 +976,14 @@ void RenderSystem::Impl::PrepareLine(const DrawItem& it) {
     if (!cache.pixels) return;
     Prepared p;
     p.pixels = cache.pixels;
-    p.box = {cache.x, cache.y, cache.pixels->w, cache.pixels->h};
+    p.x = cache.x, p.y = cache.y;
+    size_t before = prepared.size();
+    AddPrepared(std::move(p), Kind::Line, cache.lineage);
+    if (prepared.size() == before) return;
+    // While only points change the key stays: the frame keeps what the changes left alone.
     Hasher hs;
     hs.Add(Kind::Line), hs.Add(cache.lineage);
-    p.key = hs.h;
-    prepared.push_back(std::move(p));
+    prepared.back().key = hs.h;
 }
 
 void RenderSystem::Impl::PrepareText(const DrawItem& it) {
@@ -963,12 +992,10 @@ void RenderSystem::Impl::PrepareText(const DrawItem& it) {
     if (!cache || !cache->pixels) return;
     Prepared p;
     p.pixels = cache->pixels;
-    p.box = {x, y, cache->w, cache->h};
+    p.x = x, p.y = y;
     p.tint = {255, 255, 255, Byte(it.color.a)};
-    Hasher hs;
-    hs.Add(Kind::Text), hs.Add(p.pixels->gen), hs.Add(p.box), hs.Add(p.tint);
-    p.key = hs.h;
-    prepared.push_back(std::move(p));
+    uint64_t gen = p.pixels->gen;
+    AddPrepared(std::move(p), Kind::Text, gen);
 }
 
 void RenderSystem::Impl::Prepare() {
@@ -989,10 +1016,7 @@ void RenderSystem::Impl::Prepare() {
             p.box = {x0, y0, x1 - x0, y1 - y0};
             p.tint = {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)};
             if (p.box.w <= 0 || p.box.h <= 0 || p.tint.a == 0) break;
-            Hasher hs;
-            hs.Add(Kind::Fill), hs.Add(p.box), hs.Add(p.tint);
-            p.key = hs.h;
-            prepared.push_back(std::move(p));
+            AddPrepared(std::move(p), Kind::Fill, 0);
             break;
         }
         case Kind::Line:
@@ -1008,7 +1032,7 @@ void RenderSystem::Impl::Prepare() {
 
 void RenderSystem::Impl::DrawPrepared(const Prepared& p, const SDL_Rect& clip) {
     if (p.pixels)
-        SdlDraw::Blit(surface, clip, *p.pixels, p.box.x, p.box.y, p.tint);
+        SdlDraw::Blit(surface, clip, *p.pixels, p.x, p.y, p.tint);
     else
         SdlDraw::Fill(surface, clip, p.box, p.tint);
 }
@@ -1049,7 +1073,8 @@ bool RenderSystem::Impl::Compose(bool full) {
     if (!full) {
         for (auto& r : dirty)
             r = Intersection(r, screen);
-        dirty.erase(std::remove_if(dirty.begin(), dirty.end(), [](const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }),
+        dirty.erase(std::remove_if(dirty.begin(), dirty.end(),
+                                   [](const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }),
                     dirty.end());
         if (dirty.empty()) return false;
         MergeRects(dirty);

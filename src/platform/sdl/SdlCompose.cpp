@@ -1,0 +1,239 @@
+// Composing the headless frame from premultiplied pixels: clipped blits with an
+// optional tint, fills, and the resampled / rotated copies the renderer caches.
+// Integer maths only, so a clipped redraw of a part equals a whole redraw.
+#include "platform/sdl/SdlRender.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+
+namespace {
+std::atomic<uint64_t> g_nextGen{1};
+
+inline Uint32* Row(SDL_Surface* s, int y) {
+    return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+}
+inline const Uint32* Row(const SDL_Surface* s, int y) {
+    return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+}
+
+// dst = src + dst * (1 - a), two channels at a time (src premultiplied).
+inline Uint32 Over(Uint32 c, Uint32 o) {
+    Uint32 a = c >> 24;
+    if (a == 255) return c;
+    if (a == 0) return o;
+    Uint32 inv = 255 - a;
+    Uint32 rb = (o & 0xFF00FF) * inv + 0x800080, ag = ((o >> 8) & 0xFF00FF) * inv + 0x800080;
+    rb = ((rb + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
+    ag = (ag + ((ag >> 8) & 0xFF00FF)) & 0xFF00FF00;
+    return c + (rb | ag);
+}
+
+inline Uint32 Mul255(Uint32 v, Uint32 k) { // v * k / 255, rounded
+    Uint32 t = v * k + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+bool Intersect(const SDL_Rect& a, const SDL_Rect& b, SDL_Rect& out) {
+    int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    if (x0 >= x1 || y0 >= y1) return false;
+    out = {x0, y0, x1 - x0, y1 - y0};
+    return true;
+}
+
+SDL_Surface* NewSurface(int w, int h) {
+    return SDL_CreateRGBSurfaceWithFormat(0, std::max(1, w), std::max(1, h), 32, SDL_PIXELFORMAT_ARGB8888);
+}
+} // namespace
+
+namespace SdlDraw {
+Pixels::~Pixels() {
+    if (surface) SDL_FreeSurface(surface);
+}
+
+PixelsRef MakePixels(SDL_Surface* s) {
+    if (!s) return nullptr;
+    auto p = std::make_shared<Pixels>();
+    p->surface = s;
+    p->w = s->w, p->h = s->h;
+    p->gen = g_nextGen++;
+    p->rowStart.reserve(size_t(s->h) + 1);
+    // Short opaque stretches are blended and short gaps bridged: fewer, longer runs.
+    const int SHORT = 8;
+    for (int y = 0; y < s->h; ++y) {
+        p->rowStart.push_back(uint32_t(p->runs.size()));
+        const Uint32* r = Row(s, y);
+        int x = 0;
+        while (x < s->w) {
+            while (x < s->w && (r[x] >> 24) == 0)
+                ++x;
+            if (x >= s->w) break;
+            int end = x; // end of the covered stretch, bridging short gaps
+            while (end < s->w) {
+                if ((r[end] >> 24) != 0) {
+                    ++end;
+                    continue;
+                }
+                int gap = end;
+                while (gap < s->w && gap - end < SHORT && (r[gap] >> 24) == 0)
+                    ++gap;
+                if (gap < s->w && gap - end < SHORT) {
+                    end = gap;
+                    continue;
+                }
+                break;
+            }
+            // Opaque stretches long enough are copied, everything between is blended.
+            int at = x, blendFrom = x;
+            while (at < end) {
+                if ((r[at] >> 24) != 255) {
+                    ++at;
+                    continue;
+                }
+                int o = at;
+                while (o < end && (r[o] >> 24) == 255)
+                    ++o;
+                if (o - at >= SHORT) {
+                    if (blendFrom < at) p->runs.push_back({blendFrom, at, false});
+                    p->runs.push_back({at, o, true});
+                    blendFrom = o;
+                }
+                at = o;
+            }
+            if (blendFrom < end) p->runs.push_back({blendFrom, end, false});
+            x = end;
+        }
+    }
+    p->rowStart.push_back(uint32_t(p->runs.size()));
+    int cx0 = s->w, cy0 = s->h, cx1 = 0, cy1 = 0;
+    for (int y = 0; y < s->h; ++y) {
+        uint32_t a = p->rowStart[size_t(y)], e = p->rowStart[size_t(y) + 1];
+        if (a == e) continue;
+        cy0 = std::min(cy0, y), cy1 = y + 1;
+        cx0 = std::min(cx0, p->runs[a].from), cx1 = std::max(cx1, p->runs[e - 1].to);
+    }
+    p->content = cx0 < cx1 ? SDL_Rect{cx0, cy0, cx1 - cx0, cy1 - cy0} : SDL_Rect{0, 0, 0, 0};
+    bool opaque = true;
+    for (int y = 0; y < s->h && opaque; ++y) {
+        uint32_t a = p->rowStart[size_t(y)], e = p->rowStart[size_t(y) + 1];
+        opaque = e == a + 1 && p->runs[a].opaque && p->runs[a].from == 0 && p->runs[a].to == s->w;
+    }
+    p->opaque = opaque;
+    return p;
+}
+
+void Blit(SDL_Surface* frame, const SDL_Rect& clip, const Pixels& src, int x, int y, Tint tint) {
+    SDL_Rect box;
+    if (!src.surface || !Intersect(clip, {x, y, src.w, src.h}, box)) return;
+    bool plain = tint.None();
+    // Tint as SDL's colour and alpha mod: colour channels by rgb * a, alpha by a.
+    Uint32 kr = Mul255(tint.r, tint.a), kg = Mul255(tint.g, tint.a), kb = Mul255(tint.b, tint.a), ka = tint.a;
+    for (int row = box.y; row < box.y + box.h; ++row) {
+        int sy = row - y;
+        Uint32* drow = Row(frame, row);
+        const Uint32* srow = Row(src.surface, sy);
+        for (uint32_t k = src.rowStart[size_t(sy)]; k < src.rowStart[size_t(sy) + 1]; ++k) {
+            const Pixels::Run& run = src.runs[k];
+            int x0 = std::max(box.x, x + run.from), x1 = std::min(box.x + box.w, x + run.to);
+            if (x0 >= x1) continue;
+            Uint32* d = drow + x0;
+            const Uint32* s = srow + (x0 - x);
+            int n = x1 - x0;
+            if (plain && run.opaque) {
+                std::memcpy(d, s, size_t(n) * 4);
+            } else if (plain) {
+                for (int i = 0; i < n; ++i)
+                    d[i] = Over(s[i], d[i]);
+            } else {
+                for (int i = 0; i < n; ++i) {
+                    Uint32 c = s[i];
+                    if ((c >> 24) == 0) continue;
+                    Uint32 t = Mul255(c >> 24, ka) << 24 | Mul255((c >> 16) & 255, kr) << 16 |
+                               Mul255((c >> 8) & 255, kg) << 8 | Mul255(c & 255, kb);
+                    d[i] = Over(t, d[i]);
+                }
+            }
+        }
+    }
+}
+
+void Fill(SDL_Surface* frame, const SDL_Rect& clip, const SDL_Rect& rect, Tint c) {
+    SDL_Rect box;
+    if (c.a == 0 || !Intersect(clip, rect, box)) return;
+    Uint32 px = Uint32(c.a) << 24 | Mul255(c.r, c.a) << 16 | Mul255(c.g, c.a) << 8 | Mul255(c.b, c.a);
+    for (int row = box.y; row < box.y + box.h; ++row) {
+        Uint32* d = Row(frame, row) + box.x;
+        if (c.a == 255)
+            std::fill(d, d + box.w, px);
+        else
+            for (int i = 0; i < box.w; ++i)
+                d[i] = Over(px, d[i]);
+    }
+}
+
+PixelsRef Scaled(const Pixels& src, int w, int h) {
+    w = std::max(1, w), h = std::max(1, h);
+    SDL_Surface* out = NewSurface(w, h);
+    if (!out || !src.surface) return MakePixels(out);
+    std::vector<int> xs(static_cast<size_t>(w));
+    for (int x = 0; x < w; ++x)
+        xs[size_t(x)] = std::min(src.w - 1, int((int64_t(x) * 2 + 1) * src.w / (int64_t(w) * 2)));
+    for (int y = 0; y < h; ++y) {
+        int sy = std::min(src.h - 1, int((int64_t(y) * 2 + 1) * src.h / (int64_t(h) * 2)));
+        const Uint32* s = Row(src.surface, sy);
+        Uint32* d = Row(out, y);
+        for (int x = 0; x < w; ++x)
+            d[x] = s[xs[size_t(x)]];
+    }
+    return MakePixels(out);
+}
+
+PixelsRef Rotated(const Pixels& src, float degrees, bool flipX, bool flipY) {
+    double a = double(degrees) * 3.14159265358979323846 / 180;
+    double c = std::cos(a), s = std::sin(a);
+    if (std::fabs(c) < 1e-9) c = 0;
+    if (std::fabs(s) < 1e-9) s = 0;
+    int w = int(std::ceil(std::fabs(c) * src.w + std::fabs(s) * src.h - 1e-6));
+    int h = int(std::ceil(std::fabs(s) * src.w + std::fabs(c) * src.h - 1e-6));
+    bool quarter = s == 0 || c == 0; // exact pixel grid: no bilinear fringe
+    if (!quarter) w += 2, h += 2;
+    SDL_Surface* out = NewSurface(w, h);
+    if (!out || !src.surface) return MakePixels(out);
+    double cx = w / 2.0, cy = h / 2.0, sx0 = src.w / 2.0, sy0 = src.h / 2.0;
+    auto at = [&](int x, int y) -> Uint32 {
+        if (x < 0 || y < 0 || x >= src.w || y >= src.h) return 0;
+        if (flipX) x = src.w - 1 - x;
+        if (flipY) y = src.h - 1 - y;
+        return Row(src.surface, y)[x];
+    };
+    for (int y = 0; y < h; ++y) {
+        Uint32* d = Row(out, y);
+        double dy = y + 0.5 - cy;
+        for (int x = 0; x < w; ++x) {
+            double dx = x + 0.5 - cx;
+            // Back to the source: the inverse of a clockwise turn on a y-down screen.
+            double u = dx * c + dy * s + sx0 - 0.5, v = -dx * s + dy * c + sy0 - 0.5;
+            int iu = int(std::floor(u)), iv = int(std::floor(v));
+            if (iu < -1 || iv < -1 || iu >= src.w || iv >= src.h) {
+                d[x] = 0;
+                continue;
+            }
+            Uint32 fu = Uint32(std::lround((u - iu) * 256)), fv = Uint32(std::lround((v - iv) * 256));
+            if (fu == 256) ++iu, fu = 0;
+            if (fv == 256) ++iv, fv = 0;
+            Uint32 p00 = at(iu, iv), p10 = at(iu + 1, iv), p01 = at(iu, iv + 1), p11 = at(iu + 1, iv + 1);
+            Uint32 w00 = (256 - fu) * (256 - fv), w10 = fu * (256 - fv), w01 = (256 - fu) * fv, w11 = fu * fv;
+            Uint32 px = 0;
+            for (int sh = 0; sh < 32; sh += 8) {
+                Uint32 ch = ((p00 >> sh) & 255) * w00 + ((p10 >> sh) & 255) * w10 +
+                            ((p01 >> sh) & 255) * w01 + ((p11 >> sh) & 255) * w11;
+                px |= ((ch + 32768) >> 16) << sh;
+            }
+            d[x] = px;
+        }
+    }
+    return MakePixels(out);
+}
+} // namespace SdlDraw

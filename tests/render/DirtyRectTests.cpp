@@ -1,0 +1,137 @@
+// Frames that redraw only what changed must look exactly like whole redraws.
+#include "RenderFixture.h"
+
+#include "platform/Particles.h"
+#include "platform/UI.h"
+
+#include <functional>
+
+namespace {
+class DirtyFrames : public RenderFixture {
+  protected:
+    DirtyFrames() {
+        StartRenderer(960, 540);
+        MakeCamera(2.5f);
+        backdrop = Build({{"name", "bg"},
+                          {"components",
+                           {{{"type", "SpriteRenderer"},
+                             {"sprite", "Sprites/Test/Backdrop"},
+                             {"sortingLayer", "BackGround"},
+                             {"size", {9, 5}}}}}});
+        for (int i = 0; i < 6; ++i)
+            faces.push_back(Build({{"name", "face" + std::to_string(i)},
+                                   {"position", {-3 + 1.1 * i, 0.3 * (i % 3), 0}},
+                                   {"scale", {0.6, 0.6, 1}},
+                                   {"components",
+                                    {{{"type", "SpriteRenderer"},
+                                      {"sprite", i % 2 ? "Sprites/Test/Face" : "Sprites/Test/Green"},
+                                      {"sortingLayer", "Emoj"}}}}}));
+        line = Build({{"name", "line"},
+                      {"components",
+                       {{{"type", "LineRenderer"},
+                         {"sortingLayer", "LineLayer"},
+                         {"color", {0.1, 0.1, 0.6, 0.7}},
+                         {"width", 0.08},
+                         {"positions", {{-3, -1, 0}, {-1, -0.5, 0}, {0, -1.5, 0}}}}}}})
+                   ->GetComponent<LineRenderer>();
+        Build(
+            {{"name", "Canvas"},
+             {"components", {{{"type", "Canvas"}}}},
+             {"children",
+              {{{"name", "Score"},
+                {"components",
+                 {{{"type", "RectTransform"}, {"anchoredPosition", {0, 400}}, {"sizeDelta", {400, 80}}},
+                  {{"type", "Text"}, {"text", "Level:1"}, {"fontSize", 40}, {"color", {0, 0, 0, 1}}}}}},
+               {{"name", "Panel"},
+                {"components",
+                 {{{"type", "RectTransform"}, {"anchoredPosition", {-300, -300}}, {"sizeDelta", {300, 120}}},
+                  {{"type", "Image"}, {"color", {0.2, 0.6, 0.9, 0.6}}}}}}}}});
+        score = Scene::Current().FindIncludingInactive("/Canvas/Score")->GetComponent<Text>();
+        engine.RunFrames(1, 1.0 / 60);
+    }
+
+  public:
+    GameObject* backdrop = nullptr;
+    std::vector<GameObject*> faces;
+    LineRenderer* line = nullptr;
+    Text* score = nullptr;
+};
+
+struct Change {
+    const char* what;
+    bool small; // redraws a small part of the screen
+    std::function<void(DirtyFrames&)> apply;
+};
+} // namespace
+
+TEST_F(DirtyFrames, EveryPartlyRedrawnFrameEqualsAWholeRedraw) {
+    const Change changes[] = {
+        {"a face moves", true,
+         [](DirtyFrames& f) {
+             f.faces[1]->SetPosition({-1.7f, 0.5f, 0});
+         }},
+        {"two faces move across each other", true,
+         [](DirtyFrames& f) {
+             f.faces[2]->SetPosition({-0.6f, 0.2f, 0});
+             f.faces[3]->SetPosition({-0.4f, 0.3f, 0});
+         }},
+        {"faces roll", true,
+         [](DirtyFrames& f) {
+             for (int i = 0; i < 3; ++i)
+                 f.faces[size_t(i)]->SetRotation(Quat::FromAngleZ(0.4f + 0.7f * float(i)));
+         }},
+        {"a face fades and flips", true,
+         [](DirtyFrames& f) {
+             auto* r = f.faces[4]->GetComponent<SpriteRenderer>();
+             r->color = {1, 0.5f, 0.5f, 0.5f};
+             r->flipX = true;
+         }},
+        {"a face is hidden", true, [](DirtyFrames& f) { f.faces[5]->SetActive(false); }},
+        {"the line grows over a face", true,
+         [](DirtyFrames& f) {
+             f.line->SetPositionCount(5);
+             f.line->SetPosition(3, {1, -0.8f, 0});
+             f.line->SetPosition(4, {2.2f, 0.3f, 0});
+         }},
+        {"the line's middle point moves", true,
+         [](DirtyFrames& f) {
+             f.line->SetPosition(1, {-1.2f, 0, 0});
+         }},
+        {"the score changes", true, [](DirtyFrames& f) { f.score->SetText("Level:12"); }},
+        {"a face goes behind the line", false,
+         [](DirtyFrames& f) {
+             f.faces[0]->GetComponent<SpriteRenderer>()->sortingLayerName = "Default";
+             f.faces[0]->SetPosition({-2, -0.8f, 0});
+         }},
+        {"the face comes back", true, [](DirtyFrames& f) { f.faces[5]->SetActive(true); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.apply(*this);
+        engine.RunFrames(1, 1.0 / 60);
+        ASSERT_TRUE(render->DrewLastFrame());
+        if (c.small) EXPECT_LT(render->LastRedrawShare(), 0.5);
+        auto partial = render->Capture();
+        render->ForceRedraw();
+        EXPECT_EQ(render->LastRedrawShare(), 1.0);
+        auto whole = render->Capture();
+        ASSERT_EQ(partial.rgb.size(), whole.rgb.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < whole.rgb.size(); ++i)
+            differing += partial.rgb[i] != whole.rgb[i];
+        EXPECT_EQ(differing, 0u);
+    }
+}
+
+TEST_F(DirtyFrames, CameraMoveRedrawsAllAndNoChangeRedrawsNothing) {
+    engine.RunFrames(1, 1.0 / 60);
+    EXPECT_FALSE(render->DrewLastFrame());
+    Camera::Main()->gameObject->SetPosition({0.3f, 0, -10});
+    engine.RunFrames(1, 1.0 / 60);
+    ASSERT_TRUE(render->DrewLastFrame());
+    EXPECT_EQ(render->LastRedrawShare(), 1.0);
+    // A turn too small to show on screen is not a change.
+    faces[0]->SetRotation(Quat::FromAngleZ(0.001f));
+    engine.RunFrames(1, 1.0 / 60);
+    EXPECT_FALSE(render->DrewLastFrame());
+}
