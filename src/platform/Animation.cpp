@@ -99,20 +99,11 @@ std::shared_ptr<const Controller> ControllerFile(const std::string& path) {
     static std::map<std::string, std::shared_ptr<const Controller>> cache;
     if (auto it = cache.find(path); it != cache.end()) return it->second;
     auto& slot = cache[path];
-    auto file = Resources::Find(path, {".json"});
-    auto text = file ? Resources::ReadText(*file) : std::nullopt;
-    if (!text) {
-        Log::Error("animation controller not found: " + path);
-        return nullptr;
-    }
-    auto j = nlohmann::json::parse(*text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        Log::Error("animation controller is not valid JSON: " + *file);
-        return nullptr;
-    }
+    auto j = Resources::ReadJson(path, "animation controller");
+    if (!j) return nullptr;
     auto c = std::make_shared<Controller>();
     c->source = path;
-    c->Parse(j);
+    c->Parse(*j);
     return slot = std::move(c);
 }
 } // namespace

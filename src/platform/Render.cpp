@@ -70,20 +70,11 @@ MaterialRef LoadMaterial(const std::string& path) {
     static std::map<std::string, MaterialRef> cache;
     if (auto it = cache.find(path); it != cache.end()) return it->second;
     std::string res = path.rfind("Materials/", 0) == 0 ? path : "Materials/" + path;
-    auto file = Resources::Find(res, {".json"});
-    std::optional<std::string> text = file ? Resources::ReadText(*file) : std::nullopt;
-    if (!text) {
-        Log::Error("material not found: " + res);
-        return nullptr;
-    }
-    auto data = nlohmann::json::parse(*text, nullptr, false);
-    if (data.is_discarded() || !data.is_object()) {
-        Log::Error("material is not valid JSON: " + *file);
-        return nullptr;
-    }
+    auto data = Resources::ReadJson(res, "material");
+    if (!data) return nullptr;
     auto m = std::make_shared<Material>();
     m->path = path;
-    m->color = Json::ToColor(data.value("color", nlohmann::json()), Color{1, 1, 1, 1});
+    m->color = Json::ToColor(data->value("color", nlohmann::json()), Color{1, 1, 1, 1});
     cache[path] = m;
     return m;
 }

@@ -64,27 +64,38 @@ std::optional<std::string> ReadText(const std::string& file) {
     return ss.str();
 }
 
-const Template* LoadTemplate(const std::string& path) {
-    auto& cache = S().templates;
-    if (auto it = cache.find(path); it != cache.end()) return it->second.get();
+std::optional<nlohmann::json> ReadJson(const std::string& path, const std::string& what) {
     auto file = Find(path, {".json"});
     if (!file) {
-        Log::Error("missing resource \"" + path + "\" (no " + path + ".json under the assets folders)");
-        return nullptr;
+        Log::Error("missing " + what + " \"" + path + "\" (no " + path + ".json under the assets folders)");
+        return std::nullopt;
     }
     auto text = ReadText(*file);
     if (!text) {
         Log::Error("cannot read " + *file);
-        return nullptr;
+        return std::nullopt;
     }
-    auto tpl = std::make_unique<Template>();
-    tpl->path = path;
     try {
-        tpl->data = nlohmann::json::parse(*text);
+        auto data = nlohmann::json::parse(*text);
+        if (!data.is_object()) {
+            Log::Error(*file + ": the " + what + " is not a JSON object");
+            return std::nullopt;
+        }
+        return data;
     } catch (const nlohmann::json::parse_error& e) {
         Log::Error(*file + ": " + e.what());
-        return nullptr;
+        return std::nullopt;
     }
+}
+
+const Template* LoadTemplate(const std::string& path) {
+    auto& cache = S().templates;
+    if (auto it = cache.find(path); it != cache.end()) return it->second.get();
+    auto data = ReadJson(path, "resource");
+    if (!data) return nullptr;
+    auto tpl = std::make_unique<Template>();
+    tpl->path = path;
+    tpl->data = std::move(*data);
     const Template* out = tpl.get();
     cache[path] = std::move(tpl);
     return out;

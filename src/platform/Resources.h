@@ -16,6 +16,9 @@ const std::string& Root();
 std::optional<std::string> Find(const std::string& path, std::initializer_list<const char*> extensions);
 std::optional<std::string> ReadText(const std::string& file); // a full path; none if unreadable
 const Template* LoadTemplate(const std::string& path);        // nullptr + error line if missing or bad
+// A JSON object file by resource path ("Materials/OldLine" -> .json); none with an
+// error line naming `what` and the path when it is missing or not a JSON object.
+std::optional<nlohmann::json> ReadJson(const std::string& path, const std::string& what);
 void ClearCache();
 // The shipped level file: <assets>/LevelDataDoc.xml unless set (tests, --level-file).
 void SetLevelFile(const std::string& file);
