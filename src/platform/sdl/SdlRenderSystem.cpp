@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -157,6 +158,7 @@ constexpr float ROTATION_STEP = 2;
 constexpr size_t VARIANT_BYTES_MAX = size_t(64) << 20;
 // Beyond this share of the screen, one whole redraw is cheaper than many parts.
 constexpr double DIRTY_SHARE_FOR_FULL = 0.6;
+constexpr double PARALLEL_SHARE = 0.25; // of the screen: below it a second thread costs more than it saves
 
 SDL_Rect Intersection(const SDL_Rect& a, const SDL_Rect& b) {
     SDL_Rect r{};
@@ -1098,10 +1100,30 @@ bool RenderSystem::Impl::Compose(bool full) {
     Camera* cam = Scene::HasCurrent() ? Camera::Main() : nullptr;
     Color bg = cam ? cam->backgroundColor : Color{0, 0, 0, 1};
     SdlDraw::Tint bgTint{Byte(bg.r), Byte(bg.g), Byte(bg.b), 255};
-    for (const SDL_Rect& r : dirty) {
+    auto drawArea = [&](const SDL_Rect& r) {
         if (!backdrop) SdlDraw::Fill(surface, r, r, bgTint);
         for (size_t i = first; i < prepared.size(); ++i)
             if (SDL_HasIntersection(&prepared[i].box, &r)) DrawPrepared(prepared[i], r);
+    };
+    double dirtyArea = 0;
+    for (auto& r : dirty)
+        dirtyArea += double(r.w) * double(r.h);
+    // Large redraws are bound by memory speed: a second thread takes the lower half
+    // of every area. The halves never overlap, so the pixels are the same either way.
+    if (dirtyArea >= PARALLEL_SHARE * double(W()) * double(H()) && std::thread::hardware_concurrency() > 1) {
+        std::vector<SDL_Rect> lower;
+        for (auto& r : dirty)
+            lower.push_back({r.x, r.y + r.h / 2, r.w, r.h - r.h / 2});
+        std::thread helper([&] {
+            for (auto& r : lower)
+                drawArea(r);
+        });
+        for (auto& r : dirty)
+            drawArea({r.x, r.y, r.w, r.h / 2});
+        helper.join();
+    } else {
+        for (const SDL_Rect& r : dirty)
+            drawArea(r);
     }
     previous.clear();
     for (auto& p : prepared)
