@@ -27,14 +27,20 @@ const char* const HIDE_MESSAGES[PlayerData::HIDDEN_LEVEL_COUNT] = {
 bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
 // Bool property that stores its default on the first read of an absent key.
+// The getters that write their default back when the key is absent.
 bool ReadBoolOrStore(const std::string& key, bool fallback, bool& field) {
     if (!Store().HasKey(key)) {
         Store().SetBool(key, fallback);
-        field = fallback;
-        return field;
+        return field = fallback;
     }
-    field = Store().GetBool(key);
-    return field;
+    return field = Store().GetBool(key);
+}
+int ReadIntOrStore(const std::string& key, int fallback, int& field) {
+    if (!Store().HasKey(key)) {
+        Store().SetInt(key, fallback);
+        return field = fallback;
+    }
+    return field = Store().GetInt(key);
 }
 
 // Ownership of a background only ever indexes 0..8; any other number means background 0.
@@ -98,27 +104,13 @@ void PlayerData::SetTotalScore(double value) {
     Store().SetDouble("totalScore", value);
 }
 
-int PlayerData::CoinsNum() {
-    if (!Store().HasKey("coinsNum")) {
-        SetCoinsNum(0);
-        return 0;
-    }
-    coinsNum = Store().GetInt("coinsNum");
-    return coinsNum;
-}
+int PlayerData::CoinsNum() { return ReadIntOrStore("coinsNum", 0, coinsNum); }
 void PlayerData::SetCoinsNum(int value) {
     coinsNum = value;
     Store().SetInt("coinsNum", value);
 }
 
-int PlayerData::NowBGNum() {
-    if (!Store().HasKey("nowBGNum")) {
-        SetNowBGNum(0);
-        return 0;
-    }
-    nowBGNum = Store().GetInt("nowBGNum");
-    return nowBGNum;
-}
+int PlayerData::NowBGNum() { return ReadIntOrStore("nowBGNum", 0, nowBGNum); }
 void PlayerData::SetNowBGNum(int value) {
     nowBGNum = value;
     Store().SetInt("nowBGNum", value);
