@@ -25,6 +25,9 @@
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 namespace {
 constexpr float PI = 3.14159265358979f;
@@ -159,6 +162,16 @@ constexpr size_t VARIANT_BYTES_MAX = size_t(64) << 20;
 // Beyond this share of the screen, one whole redraw is cheaper than many parts.
 constexpr double DIRTY_SHARE_FOR_FULL = 0.6;
 constexpr double PARALLEL_SHARE = 0.25; // of the screen: below it a second thread costs more than it saves
+
+// Cores this process may run on (a phone's or container's limit, not the board's):
+// with only one, a helper thread just takes turns with the main one.
+unsigned UsableCores() {
+#ifdef __linux__
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return unsigned(CPU_COUNT(&set));
+#endif
+    return std::thread::hardware_concurrency();
+}
 
 SDL_Rect Intersection(const SDL_Rect& a, const SDL_Rect& b) {
     SDL_Rect r{};
@@ -1110,7 +1123,7 @@ bool RenderSystem::Impl::Compose(bool full) {
         dirtyArea += double(r.w) * double(r.h);
     // Large redraws are bound by memory speed: a second thread takes the lower half
     // of every area. The halves never overlap, so the pixels are the same either way.
-    if (dirtyArea >= PARALLEL_SHARE * double(W()) * double(H()) && std::thread::hardware_concurrency() > 1) {
+    if (dirtyArea >= PARALLEL_SHARE * double(W()) * double(H()) && UsableCores() > 1) {
         std::vector<SDL_Rect> lower;
         for (auto& r : dirty)
             lower.push_back({r.x, r.y + r.h / 2, r.w, r.h - r.h / 2});
