@@ -54,7 +54,8 @@ std::string LevelText() {
                                      : "EmojSmileUp";
         s += Entry(n++, k, -3 + 0.7f * float(i % 9), -1.5f + 0.9f * float(i / 9));
     }
-    s += Entry(n++, "Bar", 0, -2.3f) + Entry(n++, "Bar", 0, 2.3f);
+    s += Entry(n++, "Bar", 0, -2.3f);
+    s += Entry(n++, "Bar", 0, 2.3f);
     s += "<childOrderNum22><prefab>Block</prefab><Pos>-4.2,0,0</Pos><Rote>0,0,0,1</Rote><Scale>0.5,5,1</"
          "Scale></childOrderNum22>";
     s += "<childOrderNum23><prefab>Block</prefab><Pos>4.2,0,0</Pos><Rote>0,0,0,1</Rote><Scale>0.5,5,1</"
