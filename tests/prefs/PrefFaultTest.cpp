@@ -28,17 +28,21 @@ struct Fault {
 
 void PrintTo(const Fault& fault, std::ostream* out) { *out << fault.name; }
 
-class PrefFaultTest : public ::testing::TestWithParam<Fault> {};
-
-TEST_P(PrefFaultTest, FailingOnceThenRecovering) {
+// A store whose file already holds coinsNum 1, written through fault-injecting files.
+class PrefFaultTest : public ::testing::TestWithParam<Fault> {
+  protected:
+    void SetUp() override {
+        store.SetCryptoKey(KEY);
+        store.SetInt("coinsNum", 1);
+        ASSERT_TRUE(store.Save());
+    }
     TempFolder folder;
     const std::string file = folder.File("prefs.bin");
     FaultyFiles files;
-    PrefStore store(file, &files);
-    store.SetCryptoKey(KEY);
-    store.SetInt("coinsNum", 1);
-    ASSERT_TRUE(store.Save());
+    PrefStore store{file, &files};
+};
 
+TEST_P(PrefFaultTest, FailingOnceThenRecovering) {
     Log::Clear();
     files.Fail(GetParam().op, true);
     store.SetInt("coinsNum", 2);
@@ -55,14 +59,6 @@ TEST_P(PrefFaultTest, FailingOnceThenRecovering) {
 }
 
 TEST_P(PrefFaultTest, FailingFromThenOn) {
-    TempFolder folder;
-    const std::string file = folder.File("prefs.bin");
-    FaultyFiles files;
-    PrefStore store(file, &files);
-    store.SetCryptoKey(KEY);
-    store.SetInt("coinsNum", 1);
-    ASSERT_TRUE(store.Save());
-
     Log::Clear();
     files.Fail(GetParam().op, false);
     for (int frame = 0; frame < 20; ++frame) {
