@@ -68,7 +68,7 @@ bool HasCanvasAbove(const GameObject* o) { return o->Parent() && CanvasOf(o->Par
 
 void Collect(GameObject* o, const Rect& rect, const Frame& frame, float scale,
              std::vector<UI::Element>& out) {
-    out.push_back({o, ToScreen(frame, rect), scale});
+    out.push_back({o, ToScreen(frame, rect), scale, {std::fabs(frame.k.x), std::fabs(frame.k.y)}});
     for (auto* c : o->Children()) {
         if (!c->ActiveSelf() || c->IsDestroyPending()) continue;
         Rect cr;

@@ -166,6 +166,9 @@ struct Element {
     GameObject* object;
     Rect rect;
     float scale; // screen pixels per layout unit of its canvas
+    // The element's own scale composed with its ancestors' (a panel popping in):
+    // texts are laid out unscaled and drawn by it, so they never re-wrap.
+    Vec2 k{1, 1};
 };
 void CollectElements(std::vector<Element>& out);
 // Touch routing for this frame's touches; the RenderSystem runs it after input.

@@ -63,6 +63,7 @@ struct DrawItem {
     float angle = 0;
     Color color{};
     float scale = 1; // texts: pixels per layout unit
+    Vec2 k{1, 1};    // texts: the scale of the element and its ancestors
 };
 
 // Triangles of a polyline with interpolated width, mitred inner corners, round
@@ -283,7 +284,8 @@ struct RenderSystem::Impl {
     void DrawPrepared(const Prepared& p, const SDL_Rect& clip);
     // Places the pixels and adds the item, keyed by what it draws and where.
     void AddPrepared(Prepared p, Kind kind, uint64_t identity);
-    TextCache* UpdateText(const DrawItem& it, int& x, int& y);
+    // The text's picture, laid out at its unscaled size; `at` gets where it goes, scaled.
+    TextCache* UpdateText(const DrawItem& it, SDL_FRect& at);
 
     int W() const { return opt.width; }
     int H() const { return opt.height; }
@@ -539,8 +541,10 @@ uint64_t RenderSystem::Impl::BuildList() {
             if (it.color.a <= 0 || txt->GetText().empty()) continue;
             it.dst = dst;
             it.scale = el.scale;
+            it.k = el.k;
+            if (it.k.x < 1e-3f || it.k.y < 1e-3f) continue;
             hs.Add(it.kind), hs.Add(txt), hs.Add(txt->GetText()), hs.Add(txt->fontSize), hs.Add(txt->bold);
-            hs.Add(txt->alignment), hs.Add(it.dst), hs.Add(it.color), hs.Add(it.scale);
+            hs.Add(txt->alignment), hs.Add(it.dst), hs.Add(it.color), hs.Add(it.scale), hs.Add(it.k);
             items.push_back(it);
         }
     }
@@ -690,10 +694,11 @@ TTF_Font* RenderSystem::Impl::Font(bool bold, int px) {
     return font;
 }
 
-RenderSystem::Impl::TextCache* RenderSystem::Impl::UpdateText(const DrawItem& it, int& x, int& y) {
+RenderSystem::Impl::TextCache* RenderSystem::Impl::UpdateText(const DrawItem& it, SDL_FRect& at) {
     const Text* t = it.text;
     int px = std::clamp(int(std::lround(float(t->fontSize) * it.scale)), 1, 512);
-    int wrap = std::max(0, int(it.dst.w));
+    // Wrapped at the unscaled width: a scaling panel keeps its texts' lines.
+    int wrap = std::max(0, int(std::lround(it.dst.w / it.k.x)));
     uint32_t rgb = uint32_t(Byte(it.color.r)) << 16 | uint32_t(Byte(it.color.g)) << 8 | Byte(it.color.b);
     auto& cache = texts[t];
     if (cache.owner.Get() != t->gameObject || cache.text != t->GetText() || cache.px != px ||
@@ -725,18 +730,20 @@ RenderSystem::Impl::TextCache* RenderSystem::Impl::UpdateText(const DrawItem& it
     cache.used = drawCount;
     if (!cache.tex) return nullptr;
     int col = int(t->alignment) % 3, row = int(t->alignment) / 3;
-    float fx = it.dst.x + (it.dst.w - float(cache.w)) * (col == 0 ? 0 : col == 1 ? 0.5f : 1);
-    float fy = it.dst.y + (it.dst.h - float(cache.h)) * (row == 0 ? 0 : row == 1 ? 0.5f : 1);
-    x = int(std::round(fx)), y = int(std::round(fy));
+    float w = float(cache.w) * it.k.x, h = float(cache.h) * it.k.y;
+    at.x = it.dst.x + (it.dst.w - w) * (col == 0 ? 0 : col == 1 ? 0.5f : 1);
+    at.y = it.dst.y + (it.dst.h - h) * (row == 0 ? 0 : row == 1 ? 0.5f : 1);
+    at.w = w, at.h = h;
     return &cache;
 }
 
 void RenderSystem::Impl::DrawText(const DrawItem& it) {
-    int x = 0, y = 0;
-    TextCache* cache = UpdateText(it, x, y);
+    SDL_FRect at{};
+    TextCache* cache = UpdateText(it, at);
     if (!cache) return;
-    SDL_FRect d{float(x), float(y), float(cache->w), float(cache->h)};
-    Copy(cache->tex, false, d, Color{1, 1, 1, it.color.a}, 0, SDL_FLIP_NONE);
+    // Unscaled texts go on whole pixels, so their glyphs stay sharp.
+    if (at.w == float(cache->w) && at.h == float(cache->h)) at.x = std::round(at.x), at.y = std::round(at.y);
+    Copy(cache->tex, false, at, Color{1, 1, 1, it.color.a}, 0, SDL_FLIP_NONE);
 }
 
 void RenderSystem::Impl::Prune() {
@@ -1002,12 +1009,15 @@ void RenderSystem::Impl::PrepareLine(const DrawItem& it) {
 }
 
 void RenderSystem::Impl::PrepareText(const DrawItem& it) {
-    int x = 0, y = 0;
-    TextCache* cache = UpdateText(it, x, y);
+    SDL_FRect at{};
+    TextCache* cache = UpdateText(it, at);
     if (!cache || !cache->pixels) return;
     Prepared p;
     p.pixels = cache->pixels;
-    p.x = x, p.y = y;
+    int w = std::max(1, int(std::lround(at.w))), h = std::max(1, int(std::lround(at.h)));
+    if (w != cache->w || h != cache->h) p.pixels = GetVariant(cache->pixels, w, h, 0, 0);
+    if (!p.pixels) return;
+    p.x = int(std::round(at.x)), p.y = int(std::round(at.y));
     p.tint = {255, 255, 255, Byte(it.color.a)};
     uint64_t gen = p.pixels->gen;
     AddPrepared(std::move(p), Kind::Text, gen);
