@@ -53,7 +53,7 @@ measure no-frame no_frame
 firsts=()
 for i in $(seq 1 "$runs"); do
   rm -rf "$work/data"
-  firsts+=($("$bin" --script "$work/first-frame.script" --data-dir "$work/data" --screen 1920x1080 2>&1 |
+  firsts+=($("$bin" --verbose --script "$work/first-frame.script" --data-dir "$work/data" --screen 1920x1080 2>&1 |
     sed -n 's/.*first frame drawn \([0-9]*\) ms after start.*/\1/p'))
 done
 sorted=($(printf '%s\n' "${firsts[@]}" | sort -n))

@@ -25,11 +25,39 @@
 #ifndef TWINKISS_GENERATED_ASSETS
 #define TWINKISS_GENERATED_ASSETS "assets"
 #endif
+#ifndef TWINKISS_INSTALLED_ASSETS
+#define TWINKISS_INSTALLED_ASSETS "../share/twinkiss"
+#endif
+#ifndef TWINKISS_VERSION
+#define TWINKISS_VERSION "unknown"
+#endif
 
 const char* Usage() {
     return "usage: twinkiss [--headless] [--script FILE] [--seed N] [--data-dir DIR] [--assets DIR]\n"
-           "                [--screen WxH] [--scene NAME] [--level-file FILE]\n";
+           "                [--screen WxH] [--scene NAME] [--level-file FILE] [--verbose]\n"
+           "       twinkiss --help | --version\n";
 }
+
+const char* Help() {
+    return "Twinkiss: draw one line and bring the emoji together.\n\n"
+           "usage: twinkiss [OPTION]...\n\n"
+           "  --headless          no window and no sound, a fixed frame time, as fast as it goes\n"
+           "  --script FILE       run an automation script, then exit with 0 (every check held),\n"
+           "                      1 (a check failed) or 2 (a script error)\n"
+           "  --seed N            seed the random draws (replays, tests)\n"
+           "  --data-dir DIR      keep progress and the log in DIR\n"
+           "                      (default ~/.local/share/Zentil/Twinkiss)\n"
+           "  --assets DIR        read the game's assets from DIR\n"
+           "  --screen WxH        screen size in pixels, like 1920x1080\n"
+           "  --scene NAME        load another scene than Main\n"
+           "  --level-file FILE   read the levels from FILE\n"
+           "  --verbose           print every log line on the terminal, not only warnings and errors\n"
+           "  --help              show this help and exit\n"
+           "  --version           show the version and exit\n\n"
+           "In the window: drag to draw, F11 toggles fullscreen, Escape is \"back\".\n";
+}
+
+const char* Version() { return "twinkiss " TWINKISS_VERSION "\n"; }
 
 namespace {
 // Taken as the process starts, for the start-up line in the log.
@@ -96,15 +124,67 @@ int ParseCommandLine(int argc, const char* const* argv, AppOptions& out, std::st
             }
             out.screenWidth = int(w);
             out.screenHeight = int(h);
+        } else if (a == "--verbose") {
+            out.verbose = true;
         } else if (a == "--help" || a == "-h") {
-            error = "help";
-            return 2;
+            out.showHelp = true;
+        } else if (a == "--version") {
+            out.showVersion = true;
         } else {
             error = "unknown argument \"" + std::string(a) + "\"";
             return 2;
         }
     }
     return 0;
+}
+
+namespace {
+// The folder the running program is in (empty when it cannot be told).
+std::filesystem::path ProgramDir() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) return exe.parent_path();
+    std::filesystem::path dir;
+    if (char* base = SDL_GetBasePath()) {
+        dir = base;
+        SDL_free(base);
+    }
+    return dir;
+}
+} // namespace
+
+std::string FindAssets(const AppOptions& options, std::string& generated) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    generated.clear();
+    auto buildGenerated = [&](const fs::path& beside) {
+        if (fs::is_directory(TWINKISS_GENERATED_ASSETS, ec) && fs::path(TWINKISS_GENERATED_ASSETS) != beside)
+            generated = TWINKISS_GENERATED_ASSETS;
+    };
+    if (!options.assetsDir.empty()) {
+        if (!fs::is_directory(options.assetsDir, ec)) {
+            Log::Error("assets folder \"" + options.assetsDir + "\" does not exist");
+            return {};
+        }
+        buildGenerated(options.assetsDir); // a build tree's sounds and font still serve
+        return options.assetsDir;
+    }
+    // Installed: one folder holds the shipped and the generated assets.
+    fs::path dir = ProgramDir();
+    if (!dir.empty()) {
+        fs::path installed = (dir / TWINKISS_INSTALLED_ASSETS).lexically_normal();
+        if (fs::is_regular_file(installed / "Main.json", ec)) return installed.string();
+    }
+    // The build tree: the sources' assets and what the build generated.
+    if (fs::is_directory(TWINKISS_DEFAULT_ASSETS, ec)) {
+        buildGenerated(TWINKISS_DEFAULT_ASSETS);
+        return TWINKISS_DEFAULT_ASSETS;
+    }
+    Log::Error(
+        std::string("no assets found: looked in ") +
+        (dir.empty() ? std::string(TWINKISS_INSTALLED_ASSETS) : (dir / TWINKISS_INSTALLED_ASSETS).string()) +
+        " and " + TWINKISS_DEFAULT_ASSETS + " (--assets DIR names the folder)");
+    return {};
 }
 
 struct App::Systems {
@@ -127,17 +207,20 @@ bool App::Start() {
     if (!options.dataDir.empty()) Paths::SetDataDir(options.dataDir);
     std::error_code ec;
     fs::create_directories(Paths::DataDir(), ec);
-    Log::SetFile(Paths::DataDir() + "/twinkiss.log");
-
-    std::string assets = options.assetsDir.empty() ? TWINKISS_DEFAULT_ASSETS : options.assetsDir;
-    if (!fs::is_directory(assets, ec)) {
-        Log::Error("assets folder \"" + assets + "\" does not exist");
-        return false;
+    Log::SetVerbose(options.verbose);
+    const std::string logFile = Paths::DataDir() + "/twinkiss.log";
+    if (!Log::SetFile(logFile)) {
+        // With no file the info lines would be lost: the terminal gets them instead.
+        Log::SetVerbose(true);
+        Log::Warning("cannot write the log file " + logFile + "; every log line goes to the terminal");
     }
+
+    std::string generated;
+    std::string assets = FindAssets(options, generated);
+    if (assets.empty()) return false;
+    Log::Info("assets from " + assets + (generated.empty() ? "" : " and " + generated));
     Resources::SetRoot(assets);
-    if (fs::is_directory(TWINKISS_GENERATED_ASSETS, ec) &&
-        fs::path(TWINKISS_GENERATED_ASSETS) != fs::path(assets))
-        Resources::AddRoot(TWINKISS_GENERATED_ASSETS);
+    if (!generated.empty()) Resources::AddRoot(generated);
 
     Random::Seed(options.seed ? *options.seed
                               : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));

@@ -17,11 +17,19 @@ struct AppOptions {
     std::string scene = "Main";
     std::string levelFile;
     double frameTime = 1.0 / 60.0; // headless frame length in game seconds
+    bool verbose = false;          // info lines on the terminal too
+    bool showHelp = false, showVersion = false;
 };
 
 // Returns 0 when the arguments are good, 2 with a message in `error` otherwise.
 int ParseCommandLine(int argc, const char* const* argv, AppOptions& out, std::string& error);
 const char* Usage();
+const char* Help(); // the usage with what each option does
+const char* Version();
+// Where the game's assets are: `--assets`, else the installed folder beside the
+// program (<prefix>/share/twinkiss for <prefix>/bin/twinkiss), else the build tree's.
+// `generated` gets the build tree's folder of generated assets, or stays empty.
+std::string FindAssets(const AppOptions& options, std::string& generated);
 
 class App {
   public:

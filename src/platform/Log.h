@@ -1,6 +1,7 @@
 #pragma once
-// Diagnostic log: info, warning and error lines to stderr, to a file in the data
-// folder, and into memory so the automation driver and tests can read them.
+// Diagnostic log: every line to a file in the data folder and into memory (the
+// automation driver and tests read them); the terminal gets the warnings and
+// errors only, or every line when verbose.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -19,10 +20,12 @@ void Warning(std::string_view text);
 void Error(std::string_view text);
 void Write(LogLevel level, std::string_view text);
 
-// Opens (appends to) a log file; an empty path closes it.
-void SetFile(const std::string& path);
+// Opens (appends to) a log file; an empty path closes it. False when it cannot be opened.
+bool SetFile(const std::string& path);
 // Stderr echo is on by default; tests and benchmarks switch it off.
 void SetEcho(bool echo);
+// Info lines on the terminal too (`--verbose`).
+void SetVerbose(bool verbose);
 // Every line since start (or since Clear) is kept for `expect log` and dumps.
 const std::vector<LogLine>& Lines();
 void Clear();
