@@ -82,15 +82,27 @@ bool DrawLineCtrl::Intersect(Vec3 A, Vec3 B, Vec3 C, Vec3 D) {
 }
 
 void DrawLineCtrl::Update() {
-    if (IsClickedUI()) return;
-    if (Input::TouchCount() != 1) return;
-    const Touch t = Input::GetTouch(0);
-    if (t.phase != TouchPhase::Moved) return;
-    Camera* cam = Camera::Main();
-    if (!cam) return;
-    float depth = -cam->gameObject->Position().z;
-    position = cam->ScreenToWorldPoint(Vec3{t.position.x, t.position.y, depth});
-    DrawTo(position);
+    bool fingerDown = false;
+    if (!IsClickedUI() && Input::TouchCount() == 1) {
+        const Touch t = Input::GetTouch(0);
+        fingerDown = t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled;
+        Camera* cam = Camera::Main();
+        if (t.phase == TouchPhase::Moved && cam) {
+            float depth = -cam->gameObject->Position().z;
+            position = cam->ScreenToWorldPoint(Vec3{t.position.x, t.position.y, depth});
+            DrawTo(position);
+        }
+    }
+    ShowMarker(fingerDown);
+}
+
+void DrawLineCtrl::ShowMarker(bool fingerDown) {
+    GameObject* marker = mostCloseObj.Get();
+    if (!marker) return;
+    // Only while a finger draws, and once the drawing step has placed it; left on
+    // the board it would read as part of the level.
+    const bool show = fingerDown && listEdge.size() > 4;
+    if (marker->ActiveSelf() != show) marker->SetActive(show);
 }
 
 bool DrawLineCtrl::DrawTo(Vec3 worldPoint) {
@@ -144,6 +156,7 @@ void DrawLineCtrl::ResetDataLine() {
     }
     listEdge.clear();
     lineLength = 0;
+    ShowMarker(false);
 }
 
 void DrawLineCtrl::AddEdgeCollider() {

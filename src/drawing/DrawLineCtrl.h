@@ -46,6 +46,8 @@ class DrawLineCtrl : public Singleton<DrawLineCtrl> {
     // The drawing step for a finger at a world position (what Update does after
     // its touch checks); true if the point was appended.
     bool DrawTo(Vec3 worldPoint);
+    // The marker `mostCloseObj` is shown while a finger draws a line and hidden otherwise.
+    void ShowMarker(bool fingerDown);
 
     TWINKISS_METHODS(DrawLineCtrl, "ResetDataLine", &DrawLineCtrl::ResetDataLine, "AddEdgeCollider",
                      &DrawLineCtrl::AddEdgeCollider, "ChangeUIScore", &DrawLineCtrl::ChangeUIScore,

@@ -163,8 +163,39 @@ TEST(LineDrawing, HoveringNearTheEndIsNoCrossing) {
     EXPECT_TRUE(line->DrawTo({0.12f, -0.05f, 0}));
     EXPECT_EQ(line->LengthOfLinePoints, 6);
     // The marker sits on the first of the near points.
-    GameObject* marker = g.GetScene().Find("Line/Marker");
+    GameObject* marker = g.GetScene().FindIncludingInactive("Line/Marker");
     EXPECT_NEAR(marker->Position().x, 0.0f, 1e-5);
+}
+
+TEST(LineDrawing, TheMarkerShowsOnlyWhileAFingerDraws) {
+    Game g(13);
+    GameObject* marker = g.GetScene().FindIncludingInactive("Line/Marker");
+    ASSERT_NE(marker, nullptr);
+    EXPECT_FALSE(marker->ActiveSelf()) << "nothing drawn yet";
+    Input::FingerDown(0, Game::Pixels({-2, 0}));
+    g.Frames(1);
+    for (float x : {-1.5f, -1.0f, -0.5f, 0.0f, 0.5f, 1.0f}) {
+        Input::FingerMove(0, Game::Pixels({x, 0}));
+        g.Frames(1);
+    }
+    EXPECT_TRUE(marker->ActiveSelf()) << "the finger is drawing";
+    g.Frames(2); // held still, still drawing
+    EXPECT_TRUE(marker->ActiveSelf());
+    Input::FingerUp(0);
+    g.Frames(1);
+    EXPECT_FALSE(marker->ActiveSelf()) << "the finger lifted: the line stays, the marker goes";
+    // A finger on the board during a round draws nothing and shows no marker.
+    g.StartRound();
+    Input::FingerDown(0, Game::Pixels({1, -1}));
+    g.Frames(1);
+    Input::FingerMove(0, Game::Pixels({1.5f, -1}));
+    g.Frames(1);
+    EXPECT_FALSE(marker->ActiveSelf());
+    Input::FingerUp(0);
+    g.Frames(1);
+    // A new level starts without it.
+    g.Line()->ResetDataLine();
+    EXPECT_FALSE(marker->ActiveSelf());
 }
 
 TEST(LineDrawing, ColliderAndGhost) {

@@ -196,3 +196,26 @@ TEST_F(GameFixture, SettingsPanelFlipsAndHidesTheRestoreLine) {
         expect active SetPanel false
     )");
 }
+
+TEST_F(GameFixture, TheStartButtonIsOffFromTheStartToTheVerdict) {
+    Script("click PlayButton\nwait 1.1");
+    // Each way a round ends gives the button back: failure, success, "Reset".
+    for (const char* end :
+         {"call JudgeCtrl SendMessageAfterJudged false\nframes 1",
+          "call JudgeCtrl SendMessageAfterJudged true\nwait 1.05", "click ResetButton\nwait 0.6"}) {
+        SCOPED_TRACE(end);
+        Script(R"(
+            expect interactable StartButton true
+            draw -2,-1 -1.5,-0.8 -1,-0.6 -0.5,-0.4
+            click StartButton
+            frames 1
+            expect interactable StartButton false
+            wait 1
+            expect interactable StartButton false
+        )");
+        Script(end);
+        Script("expect interactable StartButton true");
+        // The overlay goes, the result panel closes: ready for the next round.
+        Script(Active("ScorePanel") ? "click ScoreResetButton\nwait 1.1" : "wait 1.1");
+    }
+}
