@@ -8,6 +8,7 @@
 #include "platform/Render.h"
 #include "platform/Resources.h"
 #include "platform/UI.h"
+#include "progress/PlayerData.h"
 
 #include <cmath>
 #include <fstream>
@@ -221,6 +222,13 @@ Driver::Outcome Driver::Command(const std::vector<std::string>& w, int line) {
         Frames(1);
         return Outcome::Ok;
     }
+    if (cmd == "back") {
+        if (w.size() != 1) return Error(line, "usage: back");
+        Input::PressBack();
+        Frames(1);
+        return Outcome::Ok;
+    }
+    if (cmd == "set") return Set(w, line);
     if (cmd == "expect") return Expect(w, line);
     if (cmd == "dump") {
         if (w.size() != 2) return Error(line, "usage: dump FILE");
@@ -320,6 +328,19 @@ Driver::Outcome Driver::Click(const std::string& target, int line) {
     Input::FingerDown(9, centre);
     Frames(1);
     Input::FingerUp(9);
+    Frames(1);
+    return Outcome::Ok;
+}
+
+Driver::Outcome Driver::Set(const std::vector<std::string>& w, int line) {
+    if (w.size() != 4 || w[1] != "pref") return Error(line, "usage: set pref KEY VALUE");
+    std::string why;
+    if (!PlayerData::SetStoredValue(w[2], w[3], why)) return Error(line, "set pref: " + why);
+    // The game's setters ignore values outside their range; a script must not go on believing it.
+    auto v = Prefs::Store().Lookup(w[2]);
+    if (!v || !SameValue(PrefJson(*v), w[3]))
+        return Fail(line, "set pref " + w[2] + ": the game did not take " + w[3] + " (it holds " +
+                              (v ? PrefValueText(*v) : std::string("nothing")) + ")");
     Frames(1);
     return Outcome::Ok;
 }

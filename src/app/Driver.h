@@ -17,6 +17,10 @@
 //                           first active button bound to that operation and argument)
 //   call TARGET METHOD [ARG] a named message to TARGET's behaviours (true/false, whole
 //                           numbers, decimals and text as typed); one frame
+//   back                    the back action (Escape, the phone's back key); one frame
+//   set pref KEY VALUE      a stored value, written through the game's own setter for it
+//                           (levelMax, scoreMaxN, hideLevelLockingN, coinsNum, isBGMOpen, ...);
+//                           fails when the game ignores the value; one frame
 //   expect text TARGET "VALUE"      the text of TARGET (or of its first text child)
 //   expect active TARGET true|false active in the hierarchy
 //   expect tag TARGET TAG
@@ -59,6 +63,7 @@ class Driver {
     Outcome Fail(int line, const std::string& what);
     Outcome Error(int line, const std::string& why);
     Outcome Expect(const std::vector<std::string>& w, int line);
+    Outcome Set(const std::vector<std::string>& w, int line);
     Outcome Touch(int finger, const std::vector<std::string>& w, size_t at, int line);
     Outcome Click(const std::string& target, int line);
 

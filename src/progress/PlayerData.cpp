@@ -5,6 +5,8 @@
 #include "platform/Log.h"
 #include "platform/Prefs.h"
 
+#include <algorithm>
+
 #ifndef TWINKISS_STORE_KEY
 #error "TWINKISS_STORE_KEY (the store's 19-letter crypto key) must be set by the build"
 #endif
@@ -171,18 +173,28 @@ void PlayerData::SetDataValueAwaking() {
 
     int level = Store().HasKey("levelMax") ? Store().GetInt("levelMax") : 1;
     if (!InRange(level, 1, LAST_REGULAR_LEVEL)) {
-        // Every per-level table is indexed by it: resume from level 1 rather than read out of range.
+        // Every per-level table is indexed by it: resume from the nearest level that exists.
+        int nearest = std::clamp(level, 1, int(LAST_REGULAR_LEVEL));
         Log::Warning("stored levelMax " + std::to_string(level) + " is outside 1.." +
-                     std::to_string(LAST_REGULAR_LEVEL) + "; starting from level 1");
-        level = 1;
+                     std::to_string(LAST_REGULAR_LEVEL) + "; starting from level " + std::to_string(nearest));
+        level = nearest;
     }
     SetLevelMax(level);
     SetLevelNowPlay(level);
 
     for (int l = 1; l <= MAX_LEVEL_NUMBER; ++l)
         MAX_LEVEL_SCORE[l - 1] = Store().GetInt(Numbered("scoreMax", l));
-    for (int l = FIRST_HIDDEN_LEVEL; l <= MAX_LEVEL_NUMBER; ++l)
-        hideLevelLocking[l - FIRST_HIDDEN_LEVEL] = Store().GetInt(Numbered("hideLevelLocking", l));
+    for (int l = FIRST_HIDDEN_LEVEL; l <= MAX_LEVEL_NUMBER; ++l) {
+        int state = Store().GetInt(Numbered("hideLevelLocking", l));
+        if (!InRange(state, 0, 1)) {
+            // Only 0 and 1 are ever written; level 90 counts the open ones.
+            int nearest = state < 0 ? 0 : 1;
+            Log::Warning("stored hideLevelLocking" + std::to_string(l) + " " + std::to_string(state) +
+                         " is neither 0 nor 1; read as " + std::to_string(nearest));
+            state = nearest;
+        }
+        hideLevelLocking[l - FIRST_HIDDEN_LEVEL] = state;
+    }
 
     alreadyBuyBG[0] = true;
     for (int n = 1; n < BG_COUNT; ++n)
@@ -224,13 +236,21 @@ void PlayerData::SaveMaxScoreToData(int score) {
         Log::Warning("best score " + std::to_string(score) + " not saved: no level is being played");
         return;
     }
-    MAX_LEVEL_SCORE[levelNowPlay - 1] = score;
-    Store().SetInt(Numbered("scoreMax", levelNowPlay), score);
+    SaveMaxScoreOfLevel(levelNowPlay, score);
 }
 
 int PlayerData::ReadMaxScore(bool levelPlaying) {
-    if (!levelPlaying || !InRange(levelNowPlay, 1, MAX_LEVEL_NUMBER)) return 0;
-    return MAX_LEVEL_SCORE[levelNowPlay - 1];
+    return levelPlaying ? ReadMaxScoreOfLevel(levelNowPlay) : 0;
+}
+
+int PlayerData::ReadMaxScoreOfLevel(int level) {
+    return InRange(level, 1, MAX_LEVEL_NUMBER) ? MAX_LEVEL_SCORE[level - 1] : 0;
+}
+
+void PlayerData::SaveMaxScoreOfLevel(int level, int score) {
+    if (!InRange(level, 1, MAX_LEVEL_NUMBER)) return;
+    MAX_LEVEL_SCORE[level - 1] = score;
+    Store().SetInt(Numbered("scoreMax", level), score);
 }
 
 void PlayerData::ChangehideStatePart(int levelNum, int score) {

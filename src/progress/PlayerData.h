@@ -61,6 +61,9 @@ class PlayerData {
     static void InitTotalData(bool firstTime);
     static void SaveMaxScoreToData(int score);
     static int ReadMaxScore(bool levelPlaying);
+    // Best score of any level 1..90 (0 outside), and its setter.
+    static int ReadMaxScoreOfLevel(int level);
+    static void SaveMaxScoreOfLevel(int level, int score);
     static void ChangehideStatePart(int levelNum, int score);
     static void SaveHideLevelLockingState(int value, int levelNum);
     static int ReadHideLevelLockingState(int level);
@@ -72,6 +75,12 @@ class PlayerData {
     static int GetPlayCount();
     static void SetPlayCount(int count);
     static void VerifyRating();
+
+    // Writes a stored key through the property or function the game itself uses
+    // for it ("levelMax", "scoreMax7", "hideLevelLocking87", "coinsNum", ...), so
+    // memory and store agree at once. False with the reason for an unknown key or
+    // a value of the wrong kind.
+    static bool SetStoredValue(const std::string& key, const std::string& value, std::string& error);
 
     // Every field back to its value before start-up, as in a fresh process
     // (tests; the store itself is left alone).

@@ -1,7 +1,9 @@
 // The result panel of UIController: opened at each success, it shows the level,
 // the score just won and the level's best, and records a new best.
+#include "levels/LevelInfo.h"
 #include "platform/Log.h"
 #include "progress/PlayerData.h"
+#include "screens/Stars.h"
 #include "screens/UIController.h"
 
 #include <charconv>
@@ -41,5 +43,6 @@ void UIController::ScorePanelActiveControll(bool show) {
     bool best = PlayerData::ReadMaxScore(true) < score;
     if (best) PlayerData::SaveMaxScoreToData(score);
     if (scorePanelAnimator) scorePanelAnimator->SetBool("GotNewMaxScore", best);
+    ShowResultStars(Stars::ForScore(score, LevelInfo::Get(level).par));
     SetLabel(scoreMaxText, "Best Score:" + std::to_string(PlayerData::ReadMaxScore(true)), "best score");
 }

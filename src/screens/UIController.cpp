@@ -19,6 +19,10 @@ void RegisterInspection() {
         auto* ui = UIController::Existing();
         return ui ? nlohmann::json(ui->panelOpen) : nlohmann::json();
     });
+    Inspect::Register("LevelAdd", [] {
+        auto* ui = UIController::Existing();
+        return ui ? nlohmann::json(ui->LevelAdd) : nlohmann::json();
+    });
     Inspect::Register("overlayShown", [] {
         auto* ui = UIController::Existing();
         return ui ? nlohmann::json(ui->OverlayShown()) : nlohmann::json();

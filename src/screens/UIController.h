@@ -88,20 +88,38 @@ class UIController : public Singleton<UIController> {
     void SetPanelCtrl();
     void ScorePanelActiveControll(bool show);
 
+    // The level menu.
+    static constexpr float HIDE_MESSAGE_TIME = 3.0f;
+    void MenuPanelActiveControll(bool show);
+    void ChoseLevelsForThree(int levelStartOrder);
+    void ChangeLevelTypeBtnLocking();
+    void ChoseLevelByBtn(int btnNum);
+    // The menu is shown or on its way to being shown.
+    bool MenuHeadingShown() const;
+    // Pages that may be opened, always 1..3.
+    static int PagesAllowed();
+
+    // The back action (Escape, the phone's back key): closes what is on top.
+    void BackAction();
+    void Update() override;
+
     // The transition overlay is on screen.
     bool OverlayShown() const;
     // Whole number from the digits of the live score text; 0 with an error line otherwise.
     static int ParseWholeNumber(const std::string& digits);
 
-    TWINKISS_METHODS(UIController, "ClickButton", &UIController::ClickButton, "StartGameLevel",
-                     &UIController::StartGameLevel, "JudedSuccess", &UIController::JudedSuccess,
-                     "JudedFailed", &UIController::JudedFailed, "ChangeScoreText",
-                     &UIController::ChangeScoreText, "SetPanelCtrl", &UIController::SetPanelCtrl,
-                     "ScorePanelActiveControll", &UIController::ScorePanelActiveControll, "PlayGame",
-                     &UIController::PlayGame, "ResetGameLevel", &UIController::ResetGameLevel,
-                     "NextGameLevel", &UIController::NextGameLevel, "AnimImageActiveChange",
-                     &UIController::AnimImageActiveChange, "MethodFailedCtrl",
-                     &UIController::MethodFailedCtrl)
+    TWINKISS_METHODS(
+        UIController, "ClickButton", &UIController::ClickButton, "StartGameLevel",
+        &UIController::StartGameLevel, "JudedSuccess", &UIController::JudedSuccess, "JudedFailed",
+        &UIController::JudedFailed, "ChangeScoreText", &UIController::ChangeScoreText, "SetPanelCtrl",
+        &UIController::SetPanelCtrl, "ScorePanelActiveControll", &UIController::ScorePanelActiveControll,
+        "PlayGame", &UIController::PlayGame, "ResetGameLevel", &UIController::ResetGameLevel, "NextGameLevel",
+        &UIController::NextGameLevel, "AnimImageActiveChange", &UIController::AnimImageActiveChange,
+        "MethodFailedCtrl", &UIController::MethodFailedCtrl, "MenuPanelActiveControll",
+        &UIController::MenuPanelActiveControll, "ChoseLevelsForThree", &UIController::ChoseLevelsForThree,
+        "ChangeLevelTypeBtnLocking", &UIController::ChangeLevelTypeBtnLocking, "ChoseLevelByBtn",
+        &UIController::ChoseLevelByBtn, "HideMessageTextInvisable", &UIController::HideMessageTextInvisable,
+        "PanelActive", &UIController::PanelActive, "BackAction", &UIController::BackAction)
 
   private:
     void SetUIObjectsWhenAwake();
@@ -114,6 +132,16 @@ class UIController : public Singleton<UIController> {
     void AnimImageActiveChange();
     void ChangeLevelText();
     void ToggleValueChanged(Toggle* toggle);
+    // The level menu.
+    void ChangeThirtyBtnText(int levelAddNum);
+    void HideMessageTextInvisable();
+    void AnimUIChange(bool outAnim, GameObject* panel);
+    Routine PanelActive(GameObject* panel);
+    void PlayChosenLevel(int level);
+    static bool HiddenLevelRiddleSolved(int level);
+    // Stars: 0 hides a level button's row; the result panel always shows three places.
+    void ShowButtonStars(int button, int count);
+    void ShowResultStars(int count);
     // Missing references are reported and skipped.
     static void SetShown(GameObject* obj, bool show, const char* what);
     static void SetLabel(Text* text, const std::string& value, const char* what);

@@ -167,15 +167,18 @@ TEST_F(PlayerDataTest, ProgressSurvivesARestartThroughTheFile) {
     EXPECT_EQ(PlayerData::GetPlayCount(), 0);
 }
 
-TEST_F(PlayerDataTest, StoredLevelMaxOutOfRangeStartsOnLevelOne) {
-    for (int bad : {0, -3, 86, 1000}) {
+TEST_F(PlayerDataTest, StoredLevelMaxOutOfRangeStartsOnTheNearestLevel) {
+    struct Case {
+        int bad, level, pages;
+    } cases[] = {{0, 1, 1}, {-3, 1, 1}, {86, 85, 3}, {1000, 85, 3}};
+    for (auto [bad, level, pages] : cases) {
         Stored("levelMax", bad);
         Log::Clear();
         Launch();
-        EXPECT_EQ(PlayerData::LevelMax(), 1) << bad;
-        EXPECT_EQ(PlayerData::LevelNowPlay(), 1) << bad;
-        EXPECT_EQ(PlayerData::AllowThreeBtn(), 1) << bad;
-        EXPECT_EQ(OnDisk().at("levelMax"), PrefValue(1)) << bad;
+        EXPECT_EQ(PlayerData::LevelMax(), level) << bad;
+        EXPECT_EQ(PlayerData::LevelNowPlay(), level) << bad;
+        EXPECT_EQ(PlayerData::AllowThreeBtn(), pages) << bad;
+        EXPECT_EQ(OnDisk().at("levelMax"), PrefValue(level)) << bad;
         EXPECT_TRUE(Log::Contains("stored levelMax " + std::to_string(bad))) << bad;
     }
 }

@@ -1,0 +1,72 @@
+// Stored keys written by name through the game's own setters: the automation
+// driver's "set pref" uses this so scripts never poke the store behind the game.
+#include "platform/Prefs.h"
+#include "progress/PlayerData.h"
+
+#include <charconv>
+#include <functional>
+#include <map>
+
+namespace {
+bool ParseInt(const std::string& s, int& out) {
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return !s.empty() && ec == std::errc() && end == s.data() + s.size();
+}
+bool ParseBool(const std::string& s, bool& out) {
+    if (s == "true" || s == "1") return out = true, true;
+    if (s == "false" || s == "0") return out = false, true;
+    return false;
+}
+bool ParseDouble(const std::string& s, double& out) {
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return !s.empty() && ec == std::errc() && end == s.data() + s.size();
+}
+
+// "scoreMax17" -> 17 when the key is base + a number in lo..hi without leading zeros.
+bool NumberedKey(const std::string& key, std::string_view base, int lo, int hi, int& n) {
+    if (key.size() <= base.size() || key.compare(0, base.size(), base) != 0) return false;
+    std::string digits = key.substr(base.size());
+    return digits[0] != '0' && ParseInt(digits, n) && n >= lo && n <= hi;
+}
+} // namespace
+
+bool PlayerData::SetStoredValue(const std::string& key, const std::string& value, std::string& error) {
+    auto asInt = [&](const std::function<void(int)>& set) {
+        int v;
+        if (!ParseInt(value, v)) return error = key + " takes a whole number, not \"" + value + "\"", false;
+        set(v);
+        return true;
+    };
+    auto asBool = [&](const std::function<void(bool)>& set) {
+        bool v;
+        if (!ParseBool(value, v)) return error = key + " takes true or false, not \"" + value + "\"", false;
+        set(v);
+        return true;
+    };
+    static const std::map<std::string, std::function<void(int)>> ints = {
+        {"levelMax", SetLevelMax}, {"coinsNum", SetCoinsNum}, {"nowBGNum", SetNowBGNum}};
+    static const std::map<std::string, std::function<void(bool)>> bools = {
+        {"acceptPolicy", SetAcceptPolicy},
+        {"clearedAds", SetClearedAds},
+        {"isBGMOpen", SetIsBGMOpen},
+        {"isSoundOpen", SetIsSoundOpen},
+        {std::string("hasRatedGame") + gameVersion, SetHasRatedGame}};
+
+    if (auto it = ints.find(key); it != ints.end()) return asInt(it->second);
+    if (auto it = bools.find(key); it != bools.end()) return asBool(it->second);
+    if (key == "totalScore") {
+        double v;
+        if (!ParseDouble(value, v)) return error = "totalScore takes a number, not \"" + value + "\"", false;
+        SetTotalScore(v);
+        return true;
+    }
+    int n;
+    if (NumberedKey(key, "scoreMax", 1, MAX_LEVEL_NUMBER, n))
+        return asInt([n](int v) { SaveMaxScoreOfLevel(n, v); });
+    if (NumberedKey(key, "hideLevelLocking", FIRST_HIDDEN_LEVEL, MAX_LEVEL_NUMBER, n))
+        return asInt([n](int v) { SaveHideLevelLockingState(v, n); });
+    if (NumberedKey(key, "gotCoinsIn", 1, LAST_REGULAR_LEVEL, n))
+        return asBool([n](bool v) { SaveDoGotCoinsInLevel(v, n); });
+    error = "\"" + key + "\" is not a stored value the game sets";
+    return false;
+}

@@ -1,0 +1,10 @@
+#pragma once
+// Stars earned by ink: a short line against the level's par.
+namespace Stars {
+constexpr int TWO_STAR_MARGIN = 150; // two stars down to par - 150, one below
+
+// 1..3 stars for a winning score; a level without a known par (par < 0) gives 3.
+int ForScore(int score, int par);
+// The stars of a level's stored best score; 0 for a level never won with a score.
+int OfLevel(int level);
+} // namespace Stars
