@@ -10,15 +10,15 @@
 
 struct AudioClip {
     std::string path;
-    std::string file; // the WAV file it came from
+    std::string file; // the WAV or Ogg Vorbis file it came from
     float lengthSeconds = 0;
     struct Data;
     std::shared_ptr<Data> data; // backend samples; null on the silent backend
 };
 using AudioClipRef = std::shared_ptr<AudioClip>;
 
-// "Audio/UIClick" -> Audio/UIClick.wav under an assets root; cached. Missing or not a
-// readable WAV file: error line, null. Playing state follows game time (Time::Now),
+// "Audio/UIClick" -> Audio/UIClick.ogg or .wav under an assets root; cached. Missing or not a
+// readable sound file: error line, null. Playing state follows game time (Time::Now),
 // on the device and on the silent backend alike.
 AudioClipRef LoadClip(const std::string& path);
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <vorbis/vorbisfile.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -133,6 +135,25 @@ void ExpectGameFormat(const Wav& w, const std::string& name) {
     EXPECT_EQ(w.rate, 44100u) << name;
 }
 
+// Decodes an Ogg Vorbis file to 16-bit samples the way a player would.
+bool ReadOgg(const fs::path& path, Wav& wav, std::string& why) {
+    OggVorbis_File vf;
+    if (ov_fopen(path.c_str(), &vf) != 0) return why = "not an Ogg Vorbis file", false;
+    const vorbis_info* vi = ov_info(&vf, -1);
+    wav.format = 1, wav.bits = 16, wav.channels = vi->channels, wav.rate = uint32_t(vi->rate);
+    wav.samples.clear();
+    char buf[8192];
+    int section = 0;
+    long n;
+    while ((n = ov_read(&vf, buf, sizeof buf, 0, 2, 1, &section)) > 0) {
+        const auto* p = reinterpret_cast<const int16_t*>(buf);
+        wav.samples.insert(wav.samples.end(), p, p + n / 2);
+    }
+    ov_clear(&vf);
+    if (n < 0) return why = "decoding failed", false;
+    return true;
+}
+
 const fs::path SOURCES = TWINKISS_AUDIO_SOURCES;
 
 } // namespace
@@ -173,6 +194,31 @@ TEST_P(MusicLoop, IsExactlyItsBarsLongAndLoopsWithoutAClick) {
     EXPECT_LE(seam, 2 * nearSeam + 4) << "click at the loop point";
     EXPECT_LE(seam, sorted[sorted.size() * 999 / 1000])
         << "loop step larger than nearly every step in the piece";
+}
+
+// Music ships as Ogg Vorbis: the same number of samples as the exact loop, and close
+// to the PCM rendering (lossy, but no dropout, offset or level change).
+TEST_P(MusicLoop, OggKeepsTheLengthAndTheSound) {
+    const fs::path tune = SOURCES / (std::string(GetParam()) + ".tune");
+    const fs::path wavOut = TempDir() / (std::string(GetParam()) + ".wav");
+    const fs::path oggOut = TempDir() / (std::string(GetParam()) + ".ogg");
+    ASSERT_EQ(Generate(tune, wavOut).status, 0);
+    const ToolRun run = Generate(tune, oggOut);
+    ASSERT_EQ(run.status, 0) << run.err;
+    Wav pcm, ogg;
+    std::string why;
+    ASSERT_TRUE(ReadWav(wavOut, pcm, why)) << why;
+    ASSERT_TRUE(ReadOgg(oggOut, ogg, why)) << why;
+    ExpectGameFormat(ogg, GetParam());
+    ASSERT_EQ(ogg.samples.size(), pcm.samples.size());
+    double err = 0, sig = 0;
+    for (size_t i = 0; i < pcm.samples.size(); ++i) {
+        const double d = double(ogg.samples[i]) - pcm.samples[i];
+        err += d * d, sig += double(pcm.samples[i]) * pcm.samples[i];
+    }
+    EXPECT_LT(std::sqrt(err / sig), 0.2) << "the encoded music strays from the rendering";
+    EXPECT_NEAR(PeakDb(ogg), -3.0, 1.5);
+    EXPECT_LT(fs::file_size(oggOut) * 5, fs::file_size(wavOut)) << "hardly compressed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Pieces, MusicLoop, testing::Values("BGM0", "BGM1", "BGM2"));
@@ -257,10 +303,12 @@ TEST(SoundGen, BrokenSourcesFailWithTheLineAndWriteNothing) {
 // The build puts every clip the game loads beside the other generated assets.
 TEST(SoundGen, BuildGeneratesEveryClipTheGameLoads) {
     for (const char* clip : {"UIClick", "Bubble", "LevelSuccess", "Fail", "BGM0", "BGM1", "BGM2"}) {
-        const fs::path wavPath = fs::path(TWINKISS_BUILD_ASSETS_DIR) / "Audio" / (std::string(clip) + ".wav");
+        const bool music = std::string(clip).rfind("BGM", 0) == 0;
+        const fs::path path =
+            fs::path(TWINKISS_BUILD_ASSETS_DIR) / "Audio" / (std::string(clip) + (music ? ".ogg" : ".wav"));
         Wav w;
         std::string why;
-        ASSERT_TRUE(ReadWav(wavPath, w, why)) << wavPath << ": " << why;
+        ASSERT_TRUE(music ? ReadOgg(path, w, why) : ReadWav(path, w, why)) << path << ": " << why;
         ExpectGameFormat(w, clip);
         EXPECT_FALSE(w.samples.empty()) << clip;
     }

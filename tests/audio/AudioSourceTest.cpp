@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 namespace {
@@ -91,6 +92,34 @@ TEST_P(AudioSources, ClipsLoadByPathWithTheirLength) {
     EXPECT_TRUE(LoggedLine(LogLevel::Error, "Audio/Missing"));
     EXPECT_EQ(LoadClip("Audio/Broken"), nullptr);
     EXPECT_TRUE(LoggedLine(LogLevel::Error, "Broken.wav is not a RIFF/WAVE file"));
+}
+
+// Music ships as Ogg Vorbis: its length comes from the stream, a broken or cut file
+// is an error line and no clip, and with a device it decodes and plays.
+TEST_P(AudioSources, OggClipsLoadWithTheirLengthAndBrokenOnesAreRefused) {
+    const fs::path built = fs::path(TWINKISS_BUILD_ASSETS_DIR) / "Audio" / "BGM1.ogg";
+    ASSERT_TRUE(fs::exists(built));
+    fs::copy_file(built, root / "Audio" / "Music.ogg");
+    std::ifstream in(built, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream(root / "Audio" / "Cut.ogg", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    std::ofstream(root / "Audio" / "Broken.ogg") << "OggS but not really";
+
+    AudioClipRef music = LoadClip("Audio/Music");
+    ASSERT_TRUE(music);
+    EXPECT_NEAR(music->lengthSeconds, 19.2, 1e-6); // BGM1: 8 bars at 100 bpm, to the sample
+    EXPECT_EQ(LoadClip("Audio/Cut"), nullptr);
+    EXPECT_TRUE(LoggedLine(LogLevel::Error, "Cut.ogg is cut short"));
+    EXPECT_EQ(LoadClip("Audio/Broken"), nullptr); // .ogg is looked for first
+    EXPECT_TRUE(LoggedLine(LogLevel::Error, "Broken.ogg is not an Ogg"));
+
+    src->clip = music;
+    src->loop = true;
+    src->Play();
+    Seconds(0.1);
+    EXPECT_TRUE(src->IsPlaying());
+    EXPECT_FALSE(LoggedLine(LogLevel::Warning, "does not"));
+    EXPECT_FALSE(LoggedLine(LogLevel::Error, "does not decode"));
 }
 
 TEST_P(AudioSources, PlayRunsForTheClipLengthOnGameTime) {

@@ -1,6 +1,7 @@
-// sfxgen: synthesizes the game's sound effects and music loops into 16-bit PCM WAV files.
+// sfxgen: synthesizes the game's sound effects and music loops into 16-bit PCM WAV files,
+// or Ogg Vorbis files when the output's name ends in .ogg (the music ships compressed).
 //
-//   sfxgen SOURCE OUTPUT.wav
+//   sfxgen SOURCE OUTPUT.wav|OUTPUT.ogg
 //
 // SOURCE is a small text file (assets/Audio/*.sfx and *.tune). One statement a line; '#' at the
 // start of a line or after a space starts a comment (inside a word it is a sharp, as in F#4);
@@ -52,6 +53,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <vorbis/vorbisenc.h>
 
 namespace {
 
@@ -428,11 +431,83 @@ bool WriteWav(const std::string& path, const std::vector<double>& samples, uint3
     return bool(f.flush());
 }
 
+// Ogg Vorbis, mono, quality VORBIS_QUALITY. The stream's last granule position is the
+// exact sample count, so a loop keeps its length to the sample.
+constexpr float VORBIS_QUALITY = 0.2f;
+bool WriteOgg(const std::string& path, const std::vector<double>& samples, uint32_t rate) {
+    std::ofstream f(path, std::ios::binary);
+    if (!f) return false;
+    vorbis_info vi;
+    vorbis_info_init(&vi);
+    if (vorbis_encode_init_vbr(&vi, 1, long(rate), VORBIS_QUALITY) != 0) {
+        vorbis_info_clear(&vi);
+        return false;
+    }
+    vorbis_comment vc;
+    vorbis_comment_init(&vc);
+    vorbis_comment_add_tag(&vc, "ENCODER", "sfxgen");
+    vorbis_dsp_state vd;
+    vorbis_block vb;
+    vorbis_analysis_init(&vd, &vi);
+    vorbis_block_init(&vd, &vb);
+    ogg_stream_state os;
+    ogg_stream_init(&os, 1); // a fixed serial: the same source gives the same file
+    auto write = [&](const ogg_page& og) {
+        f.write(reinterpret_cast<const char*>(og.header), og.header_len);
+        f.write(reinterpret_cast<const char*>(og.body), og.body_len);
+    };
+    ogg_packet header, comments, codebooks;
+    vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
+    ogg_stream_packetin(&os, &header);
+    ogg_stream_packetin(&os, &comments);
+    ogg_stream_packetin(&os, &codebooks);
+    ogg_page og;
+    while (ogg_stream_flush(&os, &og))
+        write(og);
+    const size_t CHUNK = 4096;
+    size_t at = 0;
+    bool eos = false;
+    while (!eos) {
+        const size_t n = std::min(CHUNK, samples.size() - at);
+        if (n == 0) {
+            vorbis_analysis_wrote(&vd, 0); // end of stream
+        } else {
+            float** buffer = vorbis_analysis_buffer(&vd, int(n));
+            for (size_t i = 0; i < n; ++i)
+                buffer[0][i] = float(std::clamp(samples[at + i], -1.0, 1.0));
+            vorbis_analysis_wrote(&vd, int(n));
+            at += n;
+        }
+        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+            vorbis_analysis(&vb, nullptr);
+            vorbis_bitrate_addblock(&vb);
+            ogg_packet op;
+            while (vorbis_bitrate_flushpacket(&vd, &op)) {
+                ogg_stream_packetin(&os, &op);
+                while (!eos && ogg_stream_pageout(&os, &og)) {
+                    write(og);
+                    eos = ogg_page_eos(&og);
+                }
+            }
+        }
+    }
+    ogg_stream_clear(&os);
+    vorbis_block_clear(&vb);
+    vorbis_dsp_clear(&vd);
+    vorbis_comment_clear(&vc);
+    vorbis_info_clear(&vi);
+    return bool(f.flush());
+}
+
+bool EndsWith(const std::string& s, const std::string& end) {
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: sfxgen SOURCE OUTPUT.wav\n");
+        std::fprintf(stderr, "usage: sfxgen SOURCE OUTPUT.wav|OUTPUT.ogg\n");
         return 2;
     }
     std::ifstream in(argv[1]);
@@ -451,7 +526,10 @@ int main(int argc, char** argv) {
     }
     // Write beside the target and rename, so a failed run never leaves a half file behind.
     const std::string tmp = std::string(argv[2]) + ".part";
-    if (!WriteWav(tmp, samples, uint32_t(song.rate)) || std::rename(tmp.c_str(), argv[2]) != 0) {
+    const bool ogg = EndsWith(argv[2], ".ogg");
+    const bool written =
+        ogg ? WriteOgg(tmp, samples, uint32_t(song.rate)) : WriteWav(tmp, samples, uint32_t(song.rate));
+    if (!written || std::rename(tmp.c_str(), argv[2]) != 0) {
         std::remove(tmp.c_str());
         std::fprintf(stderr, "sfxgen: cannot write %s\n", argv[2]);
         return 1;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <unordered_map>
 #include <vector>
 
@@ -64,6 +65,41 @@ double WavLength(const std::string& file, std::string& why) {
     return -1;
 }
 
+// Seconds of sound in an Ogg Vorbis file: the sample rate from the identification
+// header, the sample count from the last page's granule position; negative if it is none.
+double OggLength(const std::string& file, std::string& why) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        why = "cannot be read";
+        return -1;
+    }
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto u = [&](size_t at) { return reinterpret_cast<const unsigned char*>(bytes.data()) + at; };
+    // First page: 27-byte header, segment table, then the "\x01vorbis" packet.
+    if (bytes.size() < 28 || bytes.compare(0, 4, "OggS") != 0) {
+        why = "is not an Ogg file";
+        return -1;
+    }
+    const size_t body = 27 + size_t(*u(26));
+    if (bytes.size() < body + 16 || bytes.compare(body, 7, "\x01vorbis") != 0) {
+        why = "is not an Ogg Vorbis file";
+        return -1;
+    }
+    const uint32_t rate = Le32(u(body + 12));
+    size_t last = bytes.rfind("OggS");
+    if (rate == 0 || last == std::string::npos || last + 14 > bytes.size()) {
+        why = "has no sound data";
+        return -1;
+    }
+    // A whole stream ends on a page flagged end-of-stream; a cut one would loop short.
+    const uint64_t granule = uint64_t(Le32(u(last + 6))) | uint64_t(Le32(u(last + 10))) << 32;
+    if (!(*u(last + 5) & 0x04) || granule == ~uint64_t(0)) {
+        why = "is cut short (no end-of-stream page)";
+        return -1;
+    }
+    return double(granule) / rate;
+}
+
 std::unordered_map<std::string, AudioClipRef>& ClipCache() {
     static std::unordered_map<std::string, AudioClipRef> cache;
     return cache;
@@ -75,16 +111,17 @@ std::string Describe(const AudioSource& s) {
 } // namespace
 
 AudioClipRef LoadClip(const std::string& path) {
-    auto file = Resources::Find(path, {".wav"});
+    auto file = Resources::Find(path, {".ogg", ".wav"});
     if (!file) {
         Log::Error("audio clip \"" + path + "\" not found (looked for " + path +
-                   ".wav under the assets folders)");
+                   ".ogg and .wav under the assets folders)");
         return nullptr;
     }
     auto& cache = ClipCache();
     if (auto it = cache.find(*file); it != cache.end()) return it->second;
     std::string why;
-    double length = WavLength(*file, why);
+    const bool ogg = file->size() > 4 && file->compare(file->size() - 4, 4, ".ogg") == 0;
+    double length = ogg ? OggLength(*file, why) : WavLength(*file, why);
     if (length < 0) {
         Log::Error("audio clip \"" + path + "\": " + *file + " " + why);
         return nullptr;
