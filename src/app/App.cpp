@@ -14,6 +14,12 @@
 
 #include <SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include "platform/web/WebFileLayer.h"
+
+#include <emscripten.h>
+#endif
+
 #include <charconv>
 #include <chrono>
 #include <cstring>
@@ -227,7 +233,11 @@ bool App::Start() {
 
     engine = std::make_unique<Engine>();
     systems = std::make_unique<Systems>();
+#ifdef __EMSCRIPTEN__
+    Prefs::Store().Configure(Paths::DataDir() + "/prefs.bin", &WebFileLayer::Instance());
+#else
     Prefs::Store().Configure(Paths::DataDir() + "/prefs.bin");
+#endif
     engine->AddSystem(&Prefs::Store());
     systems->physics = std::make_unique<PhysicsWorld>();
     engine->AddSystem(systems->physics.get());
@@ -238,6 +248,17 @@ bool App::Start() {
     ro.headless = options.headless;
     ro.width = options.screenWidth;
     ro.height = options.screenHeight;
+#ifdef __EMSCRIPTEN__
+    if (ro.width == 0) {
+        // The page's shape in device pixels, landscape even while the phone is held upright.
+        int w = EM_ASM_INT(return Math.round(window.innerWidth * (window.devicePixelRatio || 1)););
+        int h = EM_ASM_INT(return Math.round(window.innerHeight * (window.devicePixelRatio || 1)););
+        if (w >= 64 && h >= 64) {
+            ro.width = std::max(w, h);
+            ro.height = std::min(w, h);
+        }
+    }
+#endif
     if (ro.width == 0) {
         ro.width = 1920;
         ro.height = 1080;
@@ -291,17 +312,21 @@ int App::Run() {
     return code;
 }
 
+bool App::Step() {
+    RenderSystem& render = *systems->render;
+    if (engine->quitRequested || !render.PumpEvents()) return false;
+    uint64_t now = SDL_GetPerformanceCounter();
+    if (lastTick == 0) lastTick = now;
+    // Game time follows the clock, but a stall (a dragged window, a hidden tab) is not caught up.
+    double dt = std::min(0.1, double(now - lastTick) / double(SDL_GetPerformanceFrequency()));
+    lastTick = now;
+    engine->Frame(dt);
+    return true;
+}
+
 int App::RunDesktop() {
     RenderSystem& render = *systems->render;
-    uint64_t last = SDL_GetPerformanceCounter();
-    const double freq = double(SDL_GetPerformanceFrequency());
-    while (!engine->quitRequested) {
-        if (!render.PumpEvents()) break;
-        uint64_t now = SDL_GetPerformanceCounter();
-        // Game time follows the clock, but a stall (a dragged window) is not caught up.
-        double dt = std::min(0.1, double(now - last) / freq);
-        last = now;
-        engine->Frame(dt);
+    while (Step()) {
         if (!render.DrewLastFrame() && !engine->Busy()) {
             // Nothing moves: sleep until input arrives or the next timer is near.
             render.WaitForEvent(int(std::clamp(engine->NextWakeIn() * 1000.0, 1.0, 50.0)));

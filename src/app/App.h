@@ -39,12 +39,16 @@ class App {
     bool Start();
     // Runs the script, or the desktop loop until the window closes. Returns the exit code.
     int Run();
+    // One frame of the interactive loop: input, then the frame on the clock's time.
+    // False once the player closed the game.
+    bool Step();
     Engine& GetEngine() { return *engine; }
     const AppOptions& Options() const { return options; }
 
   private:
     int RunDesktop();
     AppOptions options;
+    uint64_t lastTick = 0;
     std::unique_ptr<Engine> engine;
     struct Systems;
     std::unique_ptr<Systems> systems;

@@ -2,6 +2,56 @@
 
 #include <cstdio>
 
+#ifdef __EMSCRIPTEN__
+#include "app/Driver.h"
+#include "platform/Input.h"
+#include "platform/web/WebFileLayer.h"
+
+#include <emscripten.h>
+
+#include <memory>
+
+namespace {
+std::unique_ptr<App> app;
+
+// The browser owns the loop: one frame per call, handing back every time.
+void WebFrame() {
+    if (!app) {
+        // Stored progress first: the game must not start on defaults and then overwrite it.
+        if (!WebFileLayer::Loaded()) return;
+        AppOptions options;
+        options.dataDir = "/data";
+        app = std::make_unique<App>(options);
+        if (!app->Start()) {
+            EM_ASM(if (Module.twinkissFailed) Module.twinkissFailed(););
+            emscripten_cancel_main_loop();
+            return;
+        }
+    }
+    app->Step();
+}
+} // namespace
+
+extern "C" {
+// The game's state as the automation driver dumps it, for the page's own tests.
+EMSCRIPTEN_KEEPALIVE const char* twinkiss_state() {
+    static std::string text;
+    nlohmann::json state = Driver::Dump();
+    state["persisted"] = WebFileLayer::Persisted();
+    state["screen"] = {{"w", Input::ScreenWidth()}, {"h", Input::ScreenHeight()}};
+    text = state.dump();
+    return text.c_str();
+}
+}
+
+int main() {
+    WebFileLayer::Mount("/data");
+    emscripten_set_main_loop(WebFrame, 0, 0);
+    return 0;
+}
+
+#else
+
 int main(int argc, char** argv) {
     AppOptions options;
     std::string error;
@@ -17,3 +67,5 @@ int main(int argc, char** argv) {
     if (!app.Start()) return 1;
     return app.Run();
 }
+
+#endif

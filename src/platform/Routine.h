@@ -1,7 +1,8 @@
 #pragma once
 // Frame routines as C++20 coroutines on game time:
 //   co_await NextFrame();  co_await WaitSeconds(0.5f);  co_await EndOfFrame();
-#include <coroutine>
+#include "platform/Coroutine.h"
+
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -15,14 +16,14 @@ class Routine {
         double until = 0;   // game time for Seconds
         uint64_t frame = 0; // frame in which the wait began
         Routine get_return_object() {
-            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+            return Routine(coro::coroutine_handle<promise_type>::from_promise(*this));
         }
-        std::suspend_never initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        coro::suspend_never initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { std::terminate(); }
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle h) : handle(h) {}

@@ -28,6 +28,9 @@
 #ifdef __linux__
 #include <sched.h>
 #endif
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 namespace {
 constexpr float PI = 3.14159265358979f;
@@ -167,7 +170,9 @@ constexpr double PARALLEL_SHARE = 0.25; // of the screen: below it a second thre
 // Cores this process may run on (a phone's or container's limit, not the board's):
 // with only one, a helper thread just takes turns with the main one.
 unsigned UsableCores() {
-#ifdef __linux__
+#ifdef __EMSCRIPTEN__
+    return 1; // the browser build has no threads
+#elif defined(__linux__)
     cpu_set_t set;
     if (sched_getaffinity(0, sizeof set, &set) == 0) return unsigned(CPU_COUNT(&set));
 #endif
@@ -328,12 +333,18 @@ RenderSystem::RenderSystem(const Options& options) : impl(std::make_unique<Impl>
         } else {
             m.videoInit = true;
             int ww = m.W(), wh = m.H();
+#ifdef __EMSCRIPTEN__
+            // The canvas fills the page: its size in page units, the pixels follow the device.
+            double dpr = EM_ASM_DOUBLE(return window.devicePixelRatio || 1;);
+            ww = int(ww / dpr), wh = int(wh / dpr);
+#else
             SDL_Rect usable;
             if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
                 // Start at a window that fits the desktop, same shape as the logical screen.
                 float k = std::min({1.0f, usable.w * 0.9f / float(ww), usable.h * 0.9f / float(wh)});
                 ww = int(float(ww) * k), wh = int(float(wh) * k);
             }
+#endif
             Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
             if (m.opt.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
             m.window = SDL_CreateWindow(m.opt.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
