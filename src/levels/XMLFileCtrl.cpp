@@ -1,5 +1,6 @@
 #include "levels/XMLFileCtrl.h"
 
+#include "platform/Compat.h"
 #include "platform/Log.h"
 #include "platform/Physics.h"
 #include "platform/Resources.h"
@@ -43,7 +44,7 @@ bool ParseFloat(std::string_view text, float& out) {
     char c = s.front() == '-' ? (s.size() > 1 ? s[1] : '\0') : s.front();
     if (!(c == '.' || (c >= '0' && c <= '9'))) return false;
     float v = 0;
-    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
+    auto [ptr, ec] = compat::FromChars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || ptr != s.data() + s.size() || !std::isfinite(v)) return false;
     out = v;
     return true;

@@ -1,7 +1,7 @@
 #pragma once
 // Frame routines as C++20 coroutines on game time:
 //   co_await NextFrame();  co_await WaitSeconds(0.5f);  co_await EndOfFrame();
-#include "platform/Coroutine.h"
+#include "platform/Compat.h"
 
 #include <cstdint>
 #include <exception>

@@ -49,7 +49,7 @@ const server = http.createServer((req, res) => {
   res.writeHead(200, headers).end(out);
 });
 await new Promise((r) => server.listen(0, "127.0.0.1", r));
-const url = `http://127.0.0.1:${server.address().port}/`;
+const url = `http://127.0.0.1:${server.address().port}/${process.env.TWINKISS_WEB_QUERY || ""}`;
 
 // ---------------------------------------------------------------- the browser
 function findChromium() {
@@ -66,7 +66,12 @@ const userDir = fs.mkdtempSync("/tmp/twinkiss-chromium-");
 const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args,
                                          userDataDir: userDir });
 const page = await browser.newPage();
-page.on("console", (m) => { if (m.type() === "warn" || m.type() === "error") console.log("page:", m.text()); });
+// The game's own warnings and errors, and the page's; not its info lines.
+page.on("console", (m) => {
+  const t = m.text();
+  if ((m.type() === "warn" || m.type() === "error") && !t.startsWith("[info]") && !t.includes("GL Driver Message"))
+    console.log("page:", t);
+});
 await page.setViewport({ ...VIEW, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
 const cdp = await page.createCDPSession();
 await cdp.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 1 });

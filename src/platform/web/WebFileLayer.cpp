@@ -32,24 +32,31 @@ EM_JS(void, twinkiss_js_persist, (), {
         Module.twinkissSyncing = true;
         const covered = Module.twinkissWrites;
         Module.twinkissWrites = 0;
-        FS.syncfs(false, function(err) {
-            if (err) console.warn("twinkiss: saving to the browser store failed: " + err);
-            Module._twinkiss_synced(0, err ? 0 : 1, err ? 0 : covered);
-            if (Module.twinkissWrites > 0) run();
-            else Module.twinkissSyncing = false;
-        });
+        FS.syncfs(
+            false, function(err) {
+                if (err) console.warn("twinkiss: saving to the browser store failed: " + err);
+                Module._twinkiss_synced(0, err ? 0 : 1, err ? 0 : covered);
+                if (Module.twinkissWrites > 0)
+                    run();
+                else
+                    Module.twinkissSyncing = false;
+            });
     };
     run();
 });
 
 EM_JS(void, twinkiss_js_mount, (const char* dir), {
     const path = UTF8ToString(dir);
-    try { FS.mkdir(path); } catch (e) {}
+    try {
+        FS.mkdir(path);
+    } catch (e) {
+    }
     FS.mount(IDBFS, {}, path);
-    FS.syncfs(true, function(err) {
-        if (err) console.warn("twinkiss: reading the browser store failed: " + err);
-        Module._twinkiss_synced(1, err ? 0 : 1, 0);
-    });
+    FS.syncfs(
+        true, function(err) {
+            if (err) console.warn("twinkiss: reading the browser store failed: " + err);
+            Module._twinkiss_synced(1, err ? 0 : 1, 0);
+        });
 });
 
 void WebFileLayer::Mount(const std::string& dir) { twinkiss_js_mount(dir.c_str()); }
