@@ -127,12 +127,18 @@ void Canvas::Load(const nlohmann::json& data, LoadContext& ctx) {
     referenceResolution =
         Json::ToVec2(data.value("referenceResolution", nlohmann::json()), referenceResolution);
     matchWidthOrHeight = data.value("matchWidthOrHeight", matchWidthOrHeight);
+    std::string mode = data.value("screenMatchMode", std::string("matchWidthOrHeight"));
+    if (mode != "matchWidthOrHeight" && mode != "expand")
+        Log::Error(ctx.source + ": Canvas.screenMatchMode \"" + mode +
+                   "\" is neither matchWidthOrHeight nor expand; matchWidthOrHeight is used");
+    expand = mode == "expand";
     sortingOrder = data.value("sortingOrder", sortingOrder);
 }
 
 float Canvas::ScaleFactor() const {
     Vec2 s = ScreenSize();
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1;
+    if (expand) return std::min(s.x / referenceResolution.x, s.y / referenceResolution.y);
     float lw = std::log2(s.x / referenceResolution.x), lh = std::log2(s.y / referenceResolution.y);
     float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
     return std::exp2(lw + (lh - lw) * m);

@@ -16,6 +16,9 @@ class Canvas : public Component {
     void Load(const nlohmann::json& data, LoadContext& ctx) override;
     Vec2 referenceResolution{1920, 1080};
     float matchWidthOrHeight = 0.5f; // 0 width, 1 height
+    // Expand: the whole reference rectangle stays on screen whatever the screen's
+    // shape (the narrower side decides); matchWidthOrHeight is then unused.
+    bool expand = false;
     int sortingOrder = 0;
     float ScaleFactor() const; // screen pixels per layout unit
 };
