@@ -4,6 +4,7 @@
 
 #include "audio/AudioCtrl.h"
 #include "drawing/DrawLineCtrl.h"
+#include "levels/LevelInfo.h"
 #include "platform/Audio.h"
 #include "screens/UIController.h"
 
@@ -218,4 +219,26 @@ TEST_F(GameFixture, TheStartButtonIsOffFromTheStartToTheVerdict) {
         // The overlay goes, the result panel closes: ready for the next round.
         Script(Active("ScorePanel") ? "click ScoreResetButton\nwait 1.1" : "wait 1.1");
     }
+}
+
+TEST_F(GameFixture, TheHintWaitsForTheFirstLineAndComesBackOnAnEmptyBoard) {
+    LevelInfo::ParseText(R"(<LevelInfo><level n="1" hint="Try me"/><level n="2" par="900"/></LevelInfo>)");
+    PlayerData::SetLevelNowPlay(1);
+    Script(R"(
+        click PlayButton
+        wait 1.1
+        expect text HintText "Try me"
+        draw -2,-1 -1.5,-0.8 -1,-0.6 -0.5,-0.4
+        expect text HintText ""
+        click StartButton
+        frames 2
+        expect text HintText ""
+        call JudgeCtrl SendMessageAfterJudged false
+        wait 0.6
+        expect text HintText "Try me"
+        call LevelRoot ShowLevelChosed 2
+        frames 1
+        expect text HintText ""
+    )");
+    LevelInfo::Reset();
 }

@@ -1,0 +1,21 @@
+#pragma once
+// The level's one-line hint (from the level side file) in the play field: shown
+// while the level waits for its first line, gone once a point is drawn or a
+// round runs, and back whenever the board is empty again (a retry, a rebuild).
+#include "platform/Behaviour.h"
+#include "platform/UI.h"
+
+class LevelHint : public Behaviour {
+  public:
+    const char* TypeName() const override { return "LevelHint"; }
+    void Awake() override;
+    void Update() override;
+    void Dump(nlohmann::json& out) const override;
+
+    // The hint for this frame's state: the level's hint, or empty while a line,
+    // a round or a panel holds the play field.
+    static std::string HintNow();
+
+  private:
+    Ref<Text> text;
+};
