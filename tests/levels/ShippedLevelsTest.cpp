@@ -50,7 +50,7 @@ TEST_P(ShippedLevel, WonWithItsSolutionAndNotWithoutALine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevel, testing::Range(1, 9));
-INSTANTIATE_TEST_SUITE_P(PageTwo, ShippedLevel, testing::Range(31, 54));
+INSTANTIATE_TEST_SUITE_P(PageTwo, ShippedLevel, testing::Range(31, 61));
 INSTANTIATE_TEST_SUITE_P(PageThree, ShippedLevel, testing::Range(61, 71));
 
 TEST(ShippedLevels, TheFileIsWrittenInTheCanonicalForm) {
