@@ -7,6 +7,7 @@ PKGS=(
   libbox2d-dev libpugixml-dev nlohmann-json3-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xdotool xauth
+  desktop-file-utils appstream dpkg-dev file lintian
 )
 missing=()
 for p in "${PKGS[@]}"; do
