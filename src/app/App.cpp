@@ -246,6 +246,7 @@ bool App::Start() {
 
     RenderSystem::Options ro;
     ro.headless = options.headless;
+    ro.drawOnDemand = options.headless; // nobody looks at a headless frame unless it is captured
     ro.width = options.screenWidth;
     ro.height = options.screenHeight;
 #ifdef __EMSCRIPTEN__

@@ -123,6 +123,9 @@ class RenderSystem : public EngineSystem {
         bool fullscreen = false;
         std::string title = "Twinkiss";
         bool vsync = true; // windowed only
+        // Headless: frames are composed only when captured (a screenshot, the sharing
+        // picture); running frames then costs no drawing. Visibility still runs.
+        bool drawOnDemand = false;
     };
     explicit RenderSystem(const Options& options);
     ~RenderSystem() override;
@@ -139,6 +142,8 @@ class RenderSystem : public EngineSystem {
     // Share of the screen the last drawn frame painted again (1 = all of it; headless
     // frames redraw only what changed).
     double LastRedrawShare() const;
+    // Pictures rasterized from vector art so far, by every renderer (tests, benchmarks).
+    static int PicturesRasterized();
 
     // The frame as drawn: 24-bit RGB, rows top to bottom.
     struct Picture {

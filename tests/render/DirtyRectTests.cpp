@@ -135,3 +135,72 @@ TEST_F(DirtyFrames, CameraMoveRedrawsAllAndNoChangeRedrawsNothing) {
     engine.RunFrames(1, 1.0 / 60);
     EXPECT_FALSE(render->DrewLastFrame());
 }
+
+namespace {
+size_t Differing(const RenderSystem::Picture& a, const RenderSystem::Picture& b) {
+    if (a.rgb.size() != b.rgb.size()) return ~size_t(0);
+    size_t n = 0;
+    for (size_t i = 0; i < a.rgb.size(); ++i)
+        n += a.rgb[i] != b.rgb[i];
+    return n;
+}
+} // namespace
+
+// Headless runs that nobody looks at draw nothing; a capture shows the state as it is.
+TEST_F(DirtyFrames, OnDemandFramesAreDrawnOnlyWhenCaptured) {
+    faces[1]->SetPosition({-1.7f, 0.5f, 0});
+    line->SetPosition(1, {-1.2f, 0, 0});
+    engine.RunFrames(1, 1.0 / 60);
+    auto everyFrame = render->Capture();
+
+    StartRenderer(960, 540, true);
+    faces[2]->SetPosition({0.5f, -0.4f, 0});
+    engine.RunFrames(5, 1.0 / 60);
+    EXPECT_EQ(render->FramesDrawn(), 0);
+    EXPECT_FALSE(render->DrewLastFrame());
+    render->ForceRedraw(); // what a screenshot does
+    auto first = render->Capture();
+    EXPECT_GT(Differing(first, everyFrame), 0u); // face 2 moved since
+
+    // Changes over frames nobody drew: the capture brings only them up to date, and
+    // equals a whole redraw.
+    faces[2]->SetPosition({-1.7f, 0.5f, 0});
+    score->SetText("Level:7");
+    engine.RunFrames(3, 1.0 / 60);
+    EXPECT_EQ(render->FramesDrawn(), 1);
+    auto later = render->Capture();
+    EXPECT_EQ(render->FramesDrawn(), 2);
+    EXPECT_LT(render->LastRedrawShare(), 0.5);
+    render->ForceRedraw();
+    EXPECT_EQ(Differing(later, render->Capture()), 0u);
+}
+
+// A picture whose size changes every frame is rasterized at a few size steps, not
+// once a frame; once its size holds it gets its own raster and looks as if drawn fresh.
+TEST_F(DirtyFrames, AnimatedSizesRasterizeAtStepsAndSettleOnTheirOwnSize) {
+    GameObject* pop =
+        Build({{"name", "pop"},
+               {"scale", {0.1, 0.1, 1}},
+               {"components",
+                {{{"type", "SpriteRenderer"}, {"sprite", "Sprites/Test/Face"}, {"sortingLayer", "Front"}}}}});
+    engine.RunFrames(1, 1.0 / 60);
+    const int before = RenderSystem::PicturesRasterized();
+    const int FRAMES = 60;
+    for (int i = 1; i <= FRAMES; ++i) {
+        float k = 0.1f + 2.4f * float(i) / FRAMES;
+        pop->SetLocalScale({k, k, 1});
+        engine.RunFrames(1, 1.0 / 60);
+    }
+    const int during = RenderSystem::PicturesRasterized() - before;
+    EXPECT_GT(during, 3);
+    EXPECT_LE(during, 20);
+    engine.RunFrames(3, 1.0 / 60);
+    EXPECT_EQ(RenderSystem::PicturesRasterized() - before, during + 1); // the settled size
+    auto settled = render->Capture();
+    render->ForceRedraw();
+    EXPECT_EQ(Differing(settled, render->Capture()), 0u);
+
+    StartRenderer(960, 540);
+    engine.RunFrames(1, 1.0 / 60);
+    EXPECT_EQ(Differing(settled, render->Capture()), 0u);
+}

@@ -21,10 +21,12 @@ class RenderFixture : public ::testing::Test {
     ~RenderFixture() override { engine.RemoveSystem(render.get()); }
 
     // Size of the screen is fixed when the renderer starts.
-    void StartRenderer(int w = 1920, int h = 1080) {
+    void StartRenderer(int w = 1920, int h = 1080, bool drawOnDemand = false) {
         if (render) engine.RemoveSystem(render.get());
         render.reset();
-        render = std::make_unique<RenderSystem>(RenderSystem::Options{w, h, true});
+        RenderSystem::Options options{w, h, true};
+        options.drawOnDemand = drawOnDemand;
+        render = std::make_unique<RenderSystem>(options);
         engine.AddSystem(render.get());
     }
 

@@ -31,12 +31,15 @@ using PixelsRef = std::shared_ptr<const Pixels>;
 // Takes the premultiplied surface over.
 PixelsRef MakePixels(SDL_Surface* premultiplied);
 
+// A picture at one size: an SDL texture in a window, premultiplied pixels headless
+// (the headless frame is composed from those alone, so no texture is kept there).
 struct Tex {
     SDL_Texture* texture = nullptr;
     int w = 0, h = 0;
     bool opaque = false; // no transparent pixel: drawn without blending when untinted
     uint64_t used = 0;
     PixelsRef pixels; // headless only: what the frame is composed from
+    bool Usable() const { return texture || pixels; }
 };
 void FreeTex(Tex& t, bool textureToo);
 // Headless frames keep premultiplied pixels of each picture.
@@ -68,6 +71,9 @@ struct Sprite::Data {
     SDL_Surface* bitmap = nullptr;             // PNG pixels
     uint64_t rendererSerial = 0;               // renderer the textures belong to
     std::map<uint32_t, SdlDraw::Tex> textures; // by (width << 16 | height); 0 = natural size
+    // Sizes asked for that have no raster of their own yet: how many frames asked.
+    std::map<uint32_t, int> asked;
+    uint64_t lastMiss = ~uint64_t(0) - 1; // game frame that last asked for a size not rasterized
     bool failed = false;
     ~Data();
 };

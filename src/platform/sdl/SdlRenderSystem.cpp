@@ -714,7 +714,7 @@ RenderSystem::Impl::TextCache* RenderSystem::Impl::UpdateText(const DrawItem& it
     auto& cache = texts[t];
     if (cache.owner.Get() != t->gameObject || cache.text != t->GetText() || cache.px != px ||
         cache.wrap != wrap || cache.bold != t->bold || cache.align != t->alignment || cache.rgb != rgb ||
-        !cache.tex) {
+        (!cache.tex && !cache.pixels)) {
         FreeText(cache);
         cache.owner = t->gameObject;
         cache.text = t->GetText(), cache.px = px, cache.wrap = wrap, cache.bold = t->bold,
@@ -729,17 +729,19 @@ RenderSystem::Impl::TextCache* RenderSystem::Impl::UpdateText(const DrawItem& it
             SDL_Color ink{Byte(it.color.r), Byte(it.color.g), Byte(it.color.b), 255};
             SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, cache.text.c_str(), ink, Uint32(wrap));
             if (s) {
-                cache.tex = SDL_CreateTextureFromSurface(renderer, s);
                 cache.w = s->w, cache.h = s->h;
+                // Headless frames are composed from the pixels alone: no texture copy.
                 if (surface && s->format->format == SDL_PIXELFORMAT_ARGB8888)
                     cache.pixels = SdlDraw::MakePixels(SdlDraw::Premultiply(s));
+                else
+                    cache.tex = SDL_CreateTextureFromSurface(renderer, s);
                 SDL_FreeSurface(s);
                 if (cache.tex) SDL_SetTextureBlendMode(cache.tex, SDL_BLENDMODE_BLEND);
             }
         }
     }
     cache.used = drawCount;
-    if (!cache.tex) return nullptr;
+    if (!cache.tex && !cache.pixels) return nullptr;
     int col = int(t->alignment) % 3, row = int(t->alignment) / 3;
     float w = float(cache.w) * it.k.x, h = float(cache.h) * it.k.y;
     at.x = it.dst.x + (it.dst.w - w) * (col == 0 ? 0 : col == 1 ? 0.5f : 1);
@@ -751,7 +753,7 @@ RenderSystem::Impl::TextCache* RenderSystem::Impl::UpdateText(const DrawItem& it
 void RenderSystem::Impl::DrawText(const DrawItem& it) {
     SDL_FRect at{};
     TextCache* cache = UpdateText(it, at);
-    if (!cache) return;
+    if (!cache || !cache->tex) return;
     // Unscaled texts go on whole pixels, so their glyphs stay sharp.
     if (at.w == float(cache->w) && at.h == float(cache->h)) at.x = std::round(at.x), at.y = std::round(at.y);
     Copy(cache->tex, false, at, Color{1, 1, 1, it.color.a}, 0, SDL_FLIP_NONE);
@@ -783,6 +785,7 @@ void RenderSystem::Render() {
     auto& m = *impl;
     m.drewLast = false;
     if (!m.renderer) return;
+    if (m.surface && m.opt.drawOnDemand) return; // composed when captured
     uint64_t sig = m.BuildList();
     if (m.surface) {
         m.Prepare();
@@ -1177,7 +1180,15 @@ RenderSystem::Picture RenderSystem::Capture() {
         Log::Error("screen capture without a renderer");
         return pic;
     }
-    if (!m.haveFrame) ForceRedraw();
+    if (!m.haveFrame) {
+        ForceRedraw();
+    } else if (m.surface && m.opt.drawOnDemand) {
+        // Frames since the last capture were not drawn: bring the picture up to date
+        // (only what changed since then is drawn again).
+        m.lastSignature = m.BuildList();
+        m.Prepare();
+        if (m.Compose(false)) ++m.framesDrawn;
+    }
     pic.width = m.W(), pic.height = m.H();
     pic.rgb.resize(size_t(pic.width) * size_t(pic.height) * 3);
     int rc;

@@ -4,6 +4,7 @@
 
 #include "platform/Log.h"
 #include "platform/Resources.h"
+#include "platform/Time.h"
 
 #include <SDL_image.h>
 
@@ -88,6 +89,20 @@ constexpr size_t MAX_SIZES_PER_SPRITE = 8;
 constexpr int RASTER_BUDGET_PER_FRAME = 6;
 int g_rasterBudget = RASTER_BUDGET_PER_FRAME;
 uint64_t g_useClock = 0;
+int g_rasterized = 0;
+uint64_t g_frame = 0; // the game frame being drawn: a new size every frame is an animation
+// A size asked for in this many frames gets its own raster; before that, while the
+// picture's size keeps changing (a pop-in, a pulse), it is drawn scaled from a step.
+constexpr int FRAMES_TO_SETTLE = 3;
+constexpr size_t ASKED_MAX = 64;
+
+// The size step at or above v: 16 px times powers of 2^(1/3), so an animation from
+// nothing to full screen rasterizes about 20 pictures instead of one per frame.
+int SizeStep(int v) {
+    if (v <= 16) return 16;
+    double k = std::ceil(3 * std::log2(double(v) / 16) - 1e-9);
+    return std::clamp(int(std::lround(16 * std::exp2(k / 3))), v, 4096);
+}
 
 bool Opaque(SDL_Surface* s) {
     if (!s->format->Amask) return true;
@@ -115,11 +130,16 @@ SdlDraw::Tex MakeTexture(SDL_Renderer* r, SDL_Surface* src, const std::string& f
         return t;
     }
     t.opaque = Opaque(s);
-    if (g_keepPixels) t.pixels = SdlDraw::MakePixels(SdlDraw::Premultiply(s));
+    t.w = s->w, t.h = s->h;
+    if (g_keepPixels) {
+        t.pixels = SdlDraw::MakePixels(SdlDraw::Premultiply(s));
+        if (!t.pixels) Log::Error("cannot keep the pixels of " + file + ": " + SDL_GetError());
+        SDL_FreeSurface(s);
+        return t;
+    }
     t.texture = SDL_CreateTextureFromSurface(r, s);
     if (!t.texture) Log::Error("cannot make a texture for " + file + ": " + SDL_GetError());
     if (t.texture) SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
-    t.w = s->w, t.h = s->h;
     SDL_FreeSurface(s);
     return t;
 }
@@ -236,8 +256,13 @@ SpriteRef LoadSpriteOrPlaceholder(const std::string& path) {
 
 void ClearSpriteCache() { Cache().clear(); }
 
+int RenderSystem::PicturesRasterized() { return g_rasterized; }
+
 namespace SdlDraw {
-void BeginFrameBudget() { g_rasterBudget = RASTER_BUDGET_PER_FRAME; }
+void BeginFrameBudget() {
+    g_rasterBudget = RASTER_BUDGET_PER_FRAME;
+    g_frame = Time::FrameCount();
+}
 
 const Tex* SpriteTexture(SDL_Renderer* renderer, uint64_t serial, Sprite& sprite, float w, float h) {
     auto* d = sprite.data.get();
@@ -256,7 +281,7 @@ const Tex* SpriteTexture(SDL_Renderer* renderer, uint64_t serial, Sprite& sprite
             it = d->textures.emplace(0, MakeTexture(renderer, d->bitmap, d->file)).first;
         }
         it->second.used = g_useClock;
-        return it->second.texture ? &it->second : nullptr;
+        return it->second.Usable() ? &it->second : nullptr;
     }
     int iw = std::clamp(int(std::lround(std::fabs(w))), 1, 4096);
     int ih = std::clamp(int(std::lround(std::fabs(h))), 1, 4096);
@@ -264,6 +289,21 @@ const Tex* SpriteTexture(SDL_Renderer* renderer, uint64_t serial, Sprite& sprite
     if (auto it = d->textures.find(key); it != d->textures.end()) {
         it->second.used = g_useClock;
         return &it->second;
+    }
+    // No raster of this size. While the picture's size changes from frame to frame, a
+    // size step is drawn scaled; a size asked for in a few frames gets its own raster.
+    bool animating = !d->textures.empty() && d->lastMiss + 1 == g_frame;
+    d->lastMiss = g_frame;
+    if (animating && d->asked.size() >= ASKED_MAX) d->asked.clear();
+    if (animating && ++d->asked[key] < FRAMES_TO_SETTLE) {
+        iw = SizeStep(iw), ih = SizeStep(ih);
+        key = (uint32_t(iw) << 16) | uint32_t(ih);
+        if (auto it = d->textures.find(key); it != d->textures.end()) {
+            it->second.used = g_useClock;
+            return &it->second;
+        }
+    } else {
+        d->asked.erase(key);
     }
     if (g_rasterBudget <= 0 && !d->textures.empty()) {
         // Over budget this frame: the closest size we have, scaled.
@@ -280,6 +320,7 @@ const Tex* SpriteTexture(SDL_Renderer* renderer, uint64_t serial, Sprite& sprite
     SDL_RWops* rw = SDL_RWFromConstMem(source.data(), int(source.size()));
     SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, iw, ih) : nullptr;
     if (rw) SDL_RWclose(rw);
+    ++g_rasterized;
     if (!s) {
         Log::Error("cannot rasterize " + d->file + ": " + SDL_GetError());
         d->failed = true; // logged once
@@ -287,7 +328,7 @@ const Tex* SpriteTexture(SDL_Renderer* renderer, uint64_t serial, Sprite& sprite
     }
     Tex t = MakeTexture(renderer, s, d->file);
     SDL_FreeSurface(s);
-    if (!t.texture) return nullptr;
+    if (!t.Usable()) return nullptr;
     if (d->textures.size() >= MAX_SIZES_PER_SPRITE) {
         auto oldest = std::min_element(d->textures.begin(), d->textures.end(),
                                        [](auto& a, auto& b) { return a.second.used < b.second.used; });

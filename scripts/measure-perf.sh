@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# Speed, memory, idle cost and size of two builds, side by side in one run.
+#
+#   scripts/measure-perf.sh OLD_BUILD_DIR NEW_BUILD_DIR     (e.g. a release build of
+#                                                           the old main and build/release)
+#
+# Each build plays the stored solutions of its own source tree (found through its
+# CMakeCache), so a level that changed between the two is played as each knows it.
+#   solutions   every tests/solutions/level*.txt headless: game seconds (from the
+#               script), CPU seconds (user + sys), wall seconds, speed = game / CPU
+#               (the machine may be shared: CPU time is skewed far less by load than
+#               wall time), peak RSS; the total wall time of all of them
+#   window      the same scripts in a real window under Xvfb: peak RSS
+#   idle        the game in a window, "Play" clicked: CPU share for the 3 s after the
+#               click and over IDLE_SECONDS (default 30) on the still level after that
+#   size        the generated assets (sounds, fonts) and everything the game ships
+#               from the assets folders
+# INSTR=1 adds callgrind's instruction count for level 1 headless (slow).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+[ $# -eq 2 ] || { echo "usage: $0 OLD_BUILD_DIR NEW_BUILD_DIR" >&2; exit 2; }
+idle_seconds="${IDLE_SECONDS:-30}"
+command -v xvfb-run >/dev/null || { echo "xvfb-run is missing (scripts/bootstrap.sh)" >&2; exit 2; }
+
+work="$(mktemp -d /tmp/twinkiss-perf-XXXXXX)"
+trap 'rm -rf "$work"' EXIT
+
+source_of() { sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$1/CMakeCache.txt"; }
+
+# Game seconds a script runs: waits, frame counts, and one frame per finger event,
+# click and call (a draw of k points is k + 1 finger events).
+game_seconds() {
+  awk '{ if ($1 == "wait") t += $2; else if ($1 == "frames") t += $2 / 60;
+         else if ($1 == "draw") t += NF / 60;
+         else if ($1 == "touch" || $1 == "touch2" || $1 == "click" || $1 == "call") t += 1 / 60 }
+       END { printf "%.2f", t }' "$1"
+}
+
+declare -A R
+measure_build() { # label build
+  local label="$1" build="$2" src bin
+  src="$(source_of "$build")"
+  bin="$build/src/twinkiss"
+  [ -x "$bin" ] || { echo "no game binary at $bin" >&2; exit 2; }
+  local total_game=0 total_cpu=0 peak=0 worst_speed="" t0 t1 fails=0
+  t0=$(date +%s%N)
+  for s in "$src"/tests/solutions/level*.txt; do
+    local name game out wall cpu rss rc
+    name="$(basename "$s" .txt)"
+    game="$(game_seconds "$s")"
+    rm -rf "$work/data"
+    rc=0
+    /usr/bin/time -f "%e %U %S %M" -o "$work/time" "$bin" --headless --seed 1 --data-dir "$work/data" \
+      --script "$s" >/dev/null 2>&1 || rc=$?
+    read -r wall u sy rss <"$work/time"
+    cpu=$(awk -v a="$u" -v b="$sy" 'BEGIN { printf "%.2f", a + b }')
+    [ "$rc" -eq 0 ] || fails=$((fails + 1))
+    R[$label,$name]="game ${game}s cpu ${cpu}s wall ${wall}s speed $(awk -v g="$game" -v c="$cpu" 'BEGIN { printf "%.0f", g / (c > 0.005 ? c : 0.005) }')x rss $((rss / 1024))MB rc $rc"
+    total_game=$(awk -v a="$total_game" -v b="$game" 'BEGIN { print a + b }')
+    total_cpu=$(awk -v a="$total_cpu" -v b="$cpu" 'BEGIN { print a + b }')
+    worst_speed=$(awk -v w="$worst_speed" -v g="$game" -v c="$cpu" \
+      'BEGIN { s = g / (c > 0.005 ? c : 0.005); if (w == "" || s < w) printf "%.0f", s; else print w }')
+    [ "$rss" -gt "$peak" ] && peak=$rss
+  done
+  t1=$(date +%s%N)
+  R[$label,solutions]="$(ls "$src"/tests/solutions/level*.txt | wc -l) scripts, ${total_game} s of game in ${total_cpu} s CPU, $(((t1 - t0) / 1000000)) ms wall; slowest $worst_speed x real time; failed $fails"
+  R[$label,headless_rss]="$((peak / 1024)) MB"
+
+  # In a window under Xvfb: peak memory over the same scripts, then the idle cost.
+  cat >"$work/window.sh" <<'EOF'
+#!/usr/bin/env bash
+set -euo pipefail
+bin="$1" src="$2" work="$3" idle="$4"
+export SDL_AUDIODRIVER=dummy
+peak=0
+for s in "$src"/tests/solutions/level*.txt; do
+  rm -rf "$work/wdata"
+  /usr/bin/time -f "%M" -o "$work/wtime" "$bin" --seed 1 --data-dir "$work/wdata" --screen 1920x1080 \
+    --script "$s" >/dev/null 2>&1 || true
+  rss=$(tail -1 "$work/wtime")
+  [ "$rss" -gt "$peak" ] && peak=$rss
+done
+echo "window_rss_mb=$((peak / 1024))"
+rm -rf "$work/wdata"
+"$bin" --data-dir "$work/wdata" --screen 1920x1080 >/dev/null 2>&1 &
+pid=$!
+for _ in $(seq 1 100); do
+  xdotool search --name Twinkiss >/dev/null 2>&1 && break
+  sleep 0.05
+done
+sleep 1
+ticks=$(getconf CLK_TCK)
+cpu() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+share() { awk -v c="$1" -v hz="$ticks" -v ns="$2" 'BEGIN { printf "%.2f", 100 * (c / hz) / (ns / 1e9) }'; }
+xdotool mousemove 960 840 click 1
+c0=$(cpu); t0=$(date +%s%N)
+sleep 3
+c1=$(cpu); t1=$(date +%s%N)
+sleep "$idle"
+c2=$(cpu); t2=$(date +%s%N)
+rss=$(awk '/VmHWM/ {print int($2 / 1024)}' "/proc/$pid/status")
+kill "$pid"; wait "$pid" 2>/dev/null || true
+echo "after_play_percent=$(share $((c1 - c0)) $((t1 - t0)))"
+echo "idle_percent=$(share $((c2 - c1)) $((t2 - t1)))"
+echo "idle_run_rss_mb=$rss"
+EOF
+  chmod +x "$work/window.sh"
+  xvfb-run -a -s "-screen 0 1920x1080x24" "$work/window.sh" "$bin" "$src" "$work" "$idle_seconds" >"$work/window.out"
+  R[$label,window_rss]="$(sed -n 's/window_rss_mb=//p' "$work/window.out") MB (solutions), $(sed -n 's/idle_run_rss_mb=//p' "$work/window.out") MB (played idle)"
+  R[$label,after_play]="$(sed -n 's/after_play_percent=//p' "$work/window.out") % of a core for 3 s after Play"
+  R[$label,idle]="$(sed -n 's/idle_percent=//p' "$work/window.out") % of a core over ${idle_seconds} s on the still level"
+
+  local gen shipped
+  gen=$(du -sb --exclude=CMakeFiles --exclude='*.cmake' --exclude=sfxgen "$build/assets" | cut -f1)
+  shipped=$(($(du -sb "$src/assets" --exclude=CMakeLists.txt --exclude='*.cmake' --exclude='*.tune' \
+    --exclude='*.sfx' | cut -f1) + gen))
+  R[$label,size]="generated $((gen / 1024)) KB, all assets $((shipped / 1024)) KB"
+  if [ "${INSTR:-0}" = 1 ] && command -v valgrind >/dev/null; then
+    rm -rf "$work/data"
+    R[$label,instr]="$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "$bin" --headless --seed 1 \
+      --data-dir "$work/data" --script "$src/tests/solutions/level1.txt" 2>&1 |
+      sed -n 's/.*Collected : *\([0-9]*\).*/\1/p') instructions (level 1)"
+  fi
+}
+
+measure_build old "$1"
+measure_build new "$2"
+keys=(solutions headless_rss window_rss after_play idle size)
+[ "${INSTR:-0}" = 1 ] && keys+=(instr)
+for k in "${keys[@]}"; do
+  printf '%-13s old: %s\n%-13s new: %s\n' "$k" "${R[old,$k]}" "" "${R[new,$k]}"
+done
+for k in $(printf '%s\n' "${!R[@]}" | sed -n 's/^[a-z]*,\(level[0-9]*\)$/\1/p' | sort -uV); do
+  printf '%-13s old: %s\n%-13s new: %s\n' "$k" "${R[old,$k]:-}" "" "${R[new,$k]:-}"
+done
