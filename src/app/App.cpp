@@ -10,6 +10,7 @@
 #include "platform/Random.h"
 #include "platform/Render.h"
 #include "platform/Resources.h"
+#include "platform/Services.h"
 #include "platform/Time.h"
 
 #include <SDL.h>
@@ -41,6 +42,7 @@
 const char* Usage() {
     return "usage: twinkiss [--headless] [--script FILE] [--seed N] [--data-dir DIR] [--assets DIR]\n"
            "                [--screen WxH] [--scene NAME] [--level-file FILE] [--verbose]\n"
+           "                [--service NAME.KEY=VALUE]...\n"
            "       twinkiss --help | --version\n";
 }
 
@@ -57,6 +59,8 @@ const char* Help() {
            "  --screen WxH        screen size in pixels, like 1920x1080\n"
            "  --scene NAME        load another scene than Main\n"
            "  --level-file FILE   read the levels from FILE\n"
+           "  --service NAME.KEY=VALUE  a setting of a desktop service, like ads.fail=all\n"
+           "                      (see docs/automation.md)\n"
            "  --verbose           print every log line on the terminal, not only warnings and errors\n"
            "  --help              show this help and exit\n"
            "  --version           show the version and exit\n\n"
@@ -132,6 +136,17 @@ int ParseCommandLine(int argc, const char* const* argv, AppOptions& out, std::st
             out.screenHeight = int(h);
         } else if (a == "--verbose") {
             out.verbose = true;
+        } else if (a == "--service") {
+            const char* v = value("NAME.KEY=VALUE");
+            if (!v) return 2;
+            std::string_view s = v;
+            auto eq = s.find('=');
+            auto dot = s.find('.');
+            if (eq == std::string_view::npos || dot == std::string_view::npos || dot == 0 || dot + 1 >= eq) {
+                error = "--service needs NAME.KEY=VALUE, like ads.load-delay=2";
+                return 2;
+            }
+            out.serviceSettings[std::string(s.substr(0, eq))] = std::string(s.substr(eq + 1));
         } else if (a == "--help" || a == "-h") {
             out.showHelp = true;
         } else if (a == "--version") {
@@ -293,6 +308,8 @@ bool App::Start() {
         Log::Warning("no audio device: the game runs silent");
 
     if (!options.levelFile.empty()) Resources::SetLevelFile(options.levelFile);
+    bool scripted = options.scriptedServices.value_or(options.headless);
+    Services::Install(scripted ? Services::Mode::Scripted : Services::Mode::Desktop, options.serviceSettings);
 
     const Template* scene = Resources::LoadTemplate(options.scene);
     if (!scene) return false;

@@ -3,6 +3,7 @@
 // folders, the engine with its systems, the scene, and the loop.
 #include "platform/Engine.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,11 @@ struct AppOptions {
     double frameTime = 1.0 / 60.0; // headless frame length in game seconds
     bool verbose = false;          // info lines on the terminal too
     bool showHelp = false, showVersion = false;
+    // Platform service settings, "--service NAME.KEY=VALUE" (ads.load-delay=2).
+    std::map<std::string, std::string> serviceSettings;
+    // Which services: the scripted ones headless, the desktop ones in the window,
+    // unless set here (tests of the desktop services).
+    std::optional<bool> scriptedServices;
 };
 
 // Returns 0 when the arguments are good, 2 with a message in `error` otherwise.

@@ -7,6 +7,7 @@
 #include "platform/Prefs.h"
 #include "platform/Render.h"
 #include "platform/Resources.h"
+#include "platform/Services.h"
 #include "platform/UI.h"
 #include "progress/PlayerData.h"
 
@@ -229,6 +230,7 @@ Driver::Outcome Driver::Command(const std::vector<std::string>& w, int line) {
         return Outcome::Ok;
     }
     if (cmd == "set") return Set(w, line);
+    if (cmd == "service") return Service(w, line);
     if (cmd == "expect") return Expect(w, line);
     if (cmd == "dump") {
         if (w.size() != 2) return Error(line, "usage: dump FILE");
@@ -351,6 +353,7 @@ Driver::Outcome Driver::Expect(const std::vector<std::string>& w, int line) {
     auto need = [&](size_t n) { return w.size() == n; };
     auto quote = [](const std::string& s) { return "\"" + s + "\""; };
 
+    if (what == "service") return ExpectService(w, line);
     if (what == "text") {
         if (!need(4)) return Error(line, "usage: expect text TARGET \"VALUE\"");
         GameObject* o = FindTarget(w[2]);
@@ -449,6 +452,49 @@ Driver::Outcome Driver::Expect(const std::vector<std::string>& w, int line) {
         return Outcome::Ok;
     }
     return Error(line, "expect: unknown check \"" + what + "\"");
+}
+
+// Platform services: "service NAME WORDS..." drives a scripted service (then one
+// frame, so its notices reach the game); "expect service NAME OPERATION COUNT
+// [TEXT]" checks how often the game called an operation and its last argument.
+namespace {
+std::string ScriptedServiceList() {
+    std::string list;
+    for (auto& n : Services::ScriptedNames())
+        list += (list.empty() ? "" : ", ") + n;
+    return list.empty() ? "none (the desktop services are installed)" : list;
+}
+} // namespace
+
+Driver::Outcome Driver::Service(const std::vector<std::string>& w, int line) {
+    if (w.size() < 3) return Error(line, "usage: service NAME WORDS...");
+    ScriptedService* service = Services::FindScripted(w[1]);
+    if (!service)
+        return Error(line,
+                     "service: no scripted service \"" + w[1] + "\"; there are " + ScriptedServiceList());
+    std::string why = service->Command({w.begin() + 2, w.end()});
+    if (!why.empty()) return Error(line, "service " + w[1] + ": " + why);
+    Frames(1);
+    return Outcome::Ok;
+}
+
+Driver::Outcome Driver::ExpectService(const std::vector<std::string>& w, int line) {
+    double count;
+    if ((w.size() != 5 && w.size() != 6) || !ParseNumber(w[4], count) || count < 0)
+        return Error(line, "usage: expect service NAME OPERATION COUNT [\"TEXT\"]");
+    ScriptedService* service = Services::FindScripted(w[2]);
+    if (!service)
+        return Error(line, "expect service: no scripted service \"" + w[2] + "\"; there are " +
+                               ScriptedServiceList());
+    const std::string& op = w[3];
+    int calls = service->Calls(op);
+    if (double(calls) != count)
+        return Fail(line, "expect service " + w[2] + " " + op + ": expected " + w[4] + " calls, found " +
+                              std::to_string(calls));
+    if (w.size() == 6 && service->LastArgument(op).find(w[5]) == std::string::npos)
+        return Fail(line, "expect service " + w[2] + " " + op + ": the last argument \"" +
+                              service->LastArgument(op) + "\" does not contain \"" + w[5] + "\"");
+    return Outcome::Ok;
 }
 
 nlohmann::json Driver::Dump() {

@@ -32,6 +32,9 @@
 //   expect interactable TARGET true|false
 //   expect slider TARGET VALUE      within 0.001
 //   expect toggle TARGET true|false
+//   service NAME WORDS...   drives a scripted platform service (docs/automation.md); one frame
+//   expect service NAME OPERATION COUNT ["TEXT"]  calls of that operation since start, and
+//                           that the last one's argument contains TEXT
 //   dump FILE               the whole state as JSON
 //   screenshot FILE         the frame as drawn, PNG
 //   quit                    stop here
@@ -66,6 +69,8 @@ class Driver {
     Outcome Set(const std::vector<std::string>& w, int line);
     Outcome Touch(int finger, const std::vector<std::string>& w, size_t at, int line);
     Outcome Click(const std::string& target, int line);
+    Outcome Service(const std::vector<std::string>& w, int line);
+    Outcome ExpectService(const std::vector<std::string>& w, int line);
 
     Engine& engine;
     double frameTime;

@@ -3,6 +3,7 @@
 #include "platform/Behaviour.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/Services.h"
 #include "platform/Time.h"
 #include "platform/Timers.h"
 
@@ -39,6 +40,9 @@ void Engine::RemoveSystem(EngineSystem* system) { std::erase(systems, system); }
 void Engine::Frame(double dt) {
     Scene& s = *scene;
     Time::BeginFrame(dt);
+
+    // 0. Between frames: platform services tick and deliver their queued notices.
+    Services::BetweenFrames(dt);
 
     // 1. Input, then interface routing.
     Input::BeginFrame();

@@ -1,5 +1,6 @@
 #pragma once
 // The frame loop. One frame, in this order:
+//   0. between frames: platform services tick, then their queued notices run
 //   1. input: this frame's touches; systems' BeginFrame (interface routing)
 //   2. fixed steps while time is owed: FixedUpdate callbacks, then each system's
 //      physics step (constant forces, world step, transform sync, then

@@ -5,9 +5,11 @@
 #include "levels/SetLevelCtrl.h"
 #include "platform/Inspect.h"
 #include "platform/Log.h"
+#include "platform/Random.h"
 #include "progress/PlayerData.h"
 #include "round/AddForceCtrl.h"
 #include "round/JudgeCtrl.h"
+#include "services/ShowInterstitialScript.h"
 
 #include <cmath>
 
@@ -239,14 +241,35 @@ void UIController::ClickButton(std::string btn) {
     AudioCtrl::Instance()->PlayClipOnce(1);
     AnimImageActiveChange();
     Invoke("AnimImageActiveChange", 2 * animImageTimeHalf);
-    // The interstitial offer joins "Home" and "Next" with the ads; until then
-    // both go straight to their action, as when the ad removal is owned.
+    // Leaving a level by "Home" or "Next" may show an interstitial, unless the ads
+    // were removed or the player is on the start panel (or, for "Next", still on
+    // the first levels).
+    bool noAds = PlayerData::ClearedAds() || Shown(startGamePanel);
     if (btn == "Home") {
-        Invoke("PlayGame", animImageTimeHalf);
+        if (noAds)
+            Invoke("PlayGame", animImageTimeHalf);
+        else
+            RandomINTAdsShowByBtnChoose(true);
     } else if (btn == "Next") {
-        Invoke("NextGameLevel", animImageTimeHalf);
+        if (noAds || PlayerData::LevelNowPlay() < PlayerData::ADS_START_LEVEL)
+            Invoke("NextGameLevel", animImageTimeHalf);
+        else
+            RandomINTAdsShowByBtnChoose(false);
     } else if (btn == "Reset") {
         Invoke("ResetGameLevel", animImageTimeHalf);
+    }
+}
+
+void UIController::RandomINTAdsShowByBtnChoose(bool isBack) {
+    int r = Random::Range(RANDOM_ADS_START, RANDOM_ADS_END);
+    Log::Info("random= " + std::to_string(r));
+    // The screen change does not wait for the ad: it happens behind it.
+    if (isBack) {
+        if (r <= RANDOM_ADS_BACK) ShowInterstitialScript::Instance()->ShowInterstitialAds();
+        Invoke("PlayGame", animImageTimeHalf);
+    } else {
+        if (r <= RANDOM_ADS_NEXT) ShowInterstitialScript::Instance()->ShowInterstitialAds();
+        Invoke("NextGameLevel", animImageTimeHalf);
     }
 }
 

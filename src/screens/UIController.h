@@ -87,6 +87,9 @@ class UIController : public Singleton<UIController> {
     void ChangeScoreText(float score);
     void SetPanelCtrl();
     void ScorePanelActiveControll(bool show);
+    // On leaving by "Home" (true) or "Next": a draw decides whether an interstitial
+    // is asked for; the screen change follows in either case.
+    void RandomINTAdsShowByBtnChoose(bool isBack);
 
     // The level menu.
     static constexpr float HIDE_MESSAGE_TIME = 3.0f;

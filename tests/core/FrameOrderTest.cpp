@@ -1,6 +1,7 @@
 // The frame loop runs its phases in the documented order.
 #include "platform/Behaviour.h"
 #include "platform/Engine.h"
+#include "platform/Services.h"
 
 #include <gtest/gtest.h>
 
@@ -48,11 +49,13 @@ TEST(FrameOrder, PhasesRunInTheDocumentedOrder) {
     Probe probe;
     engine.AddSystem(&probe);
     engine.GetScene().CreateObject("O")->AddComponent<Phases>();
+    Services::Install(Services::Mode::Scripted);
     order.clear();
+    Services::Post([] { order.push_back("service notice"); });
     engine.Frame(1.0 / 60);
     EXPECT_EQ(order,
-              (std::vector<std::string>{"input", "fixed", "physics", "start", "update", "systems update",
-                                        "named call", "visibility", "render", "end"}));
+              (std::vector<std::string>{"service notice", "input", "fixed", "physics", "start", "update",
+                                        "systems update", "named call", "visibility", "render", "end"}));
     order.clear();
     engine.Frame(1.0 / 60);
     EXPECT_EQ(order,

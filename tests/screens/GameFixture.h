@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -37,6 +38,7 @@ class GameFixture : public ::testing::Test {
         options.headless = true;
         options.dataDir = dataDir;
         options.seed = 7;
+        if (configure) configure(options);
         app = std::make_unique<App>(options);
         ASSERT_TRUE(app->Start());
         driver = std::make_unique<Driver>(app->GetEngine());
@@ -65,6 +67,8 @@ class GameFixture : public ::testing::Test {
     }
 
     std::string dataDir;
+    // Changes the options of the next Launch (tests of the desktop services).
+    std::function<void(AppOptions&)> configure;
     std::unique_ptr<App> app;
     std::unique_ptr<Driver> driver;
 };
