@@ -51,8 +51,7 @@ TEST_P(ShippedLevel, WonWithItsSolutionAndNotWithoutALine) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevel, testing::Range(1, 9));
 INSTANTIATE_TEST_SUITE_P(PageTwo, ShippedLevel, testing::Range(31, 61));
-INSTANTIATE_TEST_SUITE_P(PageThree, ShippedLevel, testing::Range(61, 73));
-INSTANTIATE_TEST_SUITE_P(LastAndHidden, ShippedLevel, testing::Range(85, 91));
+INSTANTIATE_TEST_SUITE_P(PageThree, ShippedLevel, testing::Range(61, 91));
 
 TEST(ShippedLevels, TheFileIsWrittenInTheCanonicalForm) {
     std::ifstream in(round_test::SHIPPED_LEVELS);
