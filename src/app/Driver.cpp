@@ -287,7 +287,8 @@ bool Reachable(Button* b) {
 } // namespace
 
 Driver::Outcome Driver::Click(const std::string& target, int line) {
-    Button* button = nullptr;
+    // A button, or a toggle by name: either is pressed with a real touch.
+    Selectable* button = nullptr;
     auto colon = target.find(':');
     if (colon != std::string::npos && target.find('/') == std::string::npos) {
         std::string op = target.substr(0, colon), arg = target.substr(colon + 1);
@@ -312,13 +313,17 @@ Driver::Outcome Driver::Click(const std::string& target, int line) {
         if (!o) return Fail(line, "click: no object \"" + target + "\"");
         if (!o->ActiveInHierarchy()) return Fail(line, "click: \"" + target + "\" is hidden");
         button = o->GetComponent<Button>();
-        if (!button) return Fail(line, "click: \"" + target + "\" is not a button");
+        if (!button) button = o->GetComponent<Toggle>();
+        if (!button) return Fail(line, "click: \"" + target + "\" is not a button or a toggle");
     }
     if (!button->interactable) return Fail(line, "click: \"" + target + "\" is not interactable");
     // A real press where the button is, so whatever covers it gets the touch instead.
     auto* rect = button->gameObject->GetComponent<RectTransform>();
     if (!rect) {
-        button->Click();
+        if (auto* b = dynamic_cast<Button*>(button))
+            b->Click();
+        else
+            static_cast<Toggle*>(button)->SetIsOn(!static_cast<Toggle*>(button)->IsOn());
         Frames(1);
         return Outcome::Ok;
     }

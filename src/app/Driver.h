@@ -12,7 +12,7 @@
 //   draw X1,Y1 X2,Y2 ...    world points: down at the first, one move a frame to each
 //                           following point, then up. The line's points are X2.. onward
 //                           (a line begins with the first move)
-//   click TARGET            press and release an active, interactable button; TARGET is
+//   click TARGET            press and release an active, interactable button or toggle; TARGET is
 //                           an object name, a path A/B/C, or Operation:Argument (the
 //                           first active button bound to that operation and argument)
 //   call TARGET METHOD [ARG] a named message to TARGET's behaviours (true/false, whole

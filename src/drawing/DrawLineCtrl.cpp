@@ -3,6 +3,7 @@
 #include "platform/Input.h"
 #include "platform/Inspect.h"
 #include "platform/Log.h"
+#include "platform/Overlay.h"
 #include "platform/Resources.h"
 #include "progress/PlayerData.h"
 #include "screens/UIController.h"
@@ -64,7 +65,8 @@ void DrawLineCtrl::Dump(nlohmann::json& out) const {
 }
 
 bool DrawLineCtrl::IsClickedUI() const {
-    if (auto* ui = UIController::Existing(); ui && ui->panelOpen) return true;
+    if (auto* ui = UIController::Existing(); ui && (ui->panelOpen || ui->PolicyPanelShown())) return true;
+    if (Overlay::AnyOpen()) return true; // a dialog covers the play field
     if (PlayerData::IsStarting()) return true;
     if (Input::TouchCount() != 1) return false;
     return Input::GetTouch(0).position.y > UI_BAND * float(Input::ScreenHeight());

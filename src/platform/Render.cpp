@@ -287,11 +287,17 @@ void RenderSystem::Visibility() {
         RunVisibilityPass({1e30f, 1e30f, 0, 0}); // no camera: nothing is seen
 }
 
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
+    auto fail = [error](std::string why) {
+        if (error)
+            *error = std::move(why);
+        else
+            Log::Error("WriteFile: " + why);
+        return false;
+    };
     namespace fs = std::filesystem;
     if (path.empty()) {
-        Log::Error("WriteFile: empty file name");
-        return false;
+        return fail("empty file name");
     }
     fs::path full = fs::path(path).is_absolute() ? fs::path(path) : fs::path(Paths::DataDir()) / path;
     std::error_code ec;
@@ -301,8 +307,7 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     tmp += ".tmp";
     FILE* f = std::fopen(tmp.c_str(), "wb");
     if (!f) {
-        Log::Error("WriteFile: cannot create " + tmp.string() + ": " + std::strerror(errno));
-        return false;
+        return fail("cannot create " + tmp.string() + ": " + std::strerror(errno));
     }
     bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     ok = std::fflush(f) == 0 && ok;
@@ -313,9 +318,8 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
         ok = !ec;
     }
     if (!ok) {
-        Log::Error("WriteFile: cannot write " + full.string() + (ec ? ": " + ec.message() : ""));
         fs::remove(tmp, ec);
-        return false;
+        return fail("cannot write " + full.string() + (ec ? ": " + ec.message() : ""));
     }
     return true;
 }

@@ -1,5 +1,6 @@
 // The back action of UIController: Escape on the desktop, the back key on a phone.
 #include "platform/Input.h"
+#include "platform/Overlay.h"
 #include "screens/UIController.h"
 
 void UIController::Update() {
@@ -8,10 +9,25 @@ void UIController::Update() {
 
 void UIController::BackAction() {
     // Topmost first: each press closes one thing, the one the player sees on top.
-    if (MenuHeadingShown()) {
-        MenuPanelActiveControll(false);
-        return;
+    if (Overlay::CloseTopmost()) return;
+    // Mid-transition the screen is changing anyway; the terms must be accepted, not dismissed.
+    if (OverlayShown() || PolicyPanelShown()) return;
+    GameObject* canvas = startGamePanel ? startGamePanel->Parent() : nullptr;
+    if (canvas) {
+        const auto& panels = canvas->Children();
+        for (auto it = panels.rbegin(); it != panels.rend(); ++it) {
+            GameObject* panel = *it;
+            if (panel == menuPanel) {
+                if (MenuHeadingShown()) return MenuPanelActiveControll(false);
+                if (panel->ActiveSelf()) return; // still sliding away: nothing more to close
+                continue;
+            }
+            if (!panel->ActiveSelf()) continue;
+            if (panel == startGamePanel) return; // nothing lies behind the start panel
+            if (panel == scorePanel) return ClickButton("Home");
+            if (Button* close = Overlay::TopmostCloseButton(panel)) return close->Click();
+        }
     }
-    // The other panels and dialogs join above in their stacking order; with none
-    // open, a level acts as "Home" and the start panel does nothing.
+    // Nothing open during a level: back to the start panel.
+    ClickButton("Home");
 }

@@ -9,6 +9,7 @@
 #include "progress/PlayerData.h"
 #include "round/AddForceCtrl.h"
 #include "round/JudgeCtrl.h"
+#include "services/PopUpCotroller.h"
 #include "services/ShowInterstitialScript.h"
 
 #include <cmath>
@@ -90,9 +91,10 @@ void UIController::Awake() {
 }
 
 void UIController::Start() {
-    // The policy panel, the background picture and the "Awaking" panel set-up
-    // join here as those screens are built.
+    ShowPlayerCheckPanel("Awaking");
     ChangeScoreText(float(MAX_LEVEL_SCORE));
+    PolicyQuest();
+    // The shop's preview refresh joins here with the background shop.
 }
 
 void UIController::SetUIObjectsWhenAwake() {
@@ -177,6 +179,7 @@ void UIController::SetUIObjectsWhenAwake() {
         toggle->onValueChanged.push_back([self, toggle](bool) {
             if (auto* ui = self.Get()) ui->ToggleValueChanged(toggle);
         });
+        PolicyToggleChanged(toggle->IsOn());
     }
 }
 
@@ -316,6 +319,7 @@ void UIController::StartGameLevel() {
     AddForceCtrl::Instance()->AddForceToEmoj(true);
     JudgeCtrl::Instance()->StartJudging(true);
     DrawLineCtrl::Instance()->AddEdgeCollider();
+    StartRoutine("GetTexShot");
 }
 
 void UIController::JudedSuccess() {
@@ -329,6 +333,7 @@ void UIController::JudedSuccess() {
     ChangeLevelMax();
     PlayerData::InitTotalData(false);
     PlayerData::SetPlayCount(1);
+    PopUpCotroller::Instance()->StartEventRatePopUp(false);
 }
 
 void UIController::JudedFailed() {
@@ -387,10 +392,4 @@ void UIController::SetPanelCtrl() {
     if (!setPanel->ActiveSelf()) return;
     if (restoreStateText) restoreStateText->gameObject->SetActive(false);
     AudioCtrl::Instance()->ChangeBGMSoundUISpriteWhenOpenSet();
-}
-
-void UIController::ToggleValueChanged(Toggle* toggle) {
-    // The policy panel reacts to its toggle here once it is built; nothing else
-    // depends on the toggle's state.
-    (void)toggle;
 }

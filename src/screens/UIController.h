@@ -4,9 +4,11 @@
 // result panel, "Home", "Next" and "Reset" behind the transition overlay).
 #include "core/Singleton.h"
 #include "platform/Animation.h"
+#include "platform/Render.h"
 #include "platform/UI.h"
 
 #include <array>
+#include <memory>
 #include <string>
 
 class UIController : public Singleton<UIController> {
@@ -106,6 +108,36 @@ class UIController : public Singleton<UIController> {
     void BackAction();
     void Update() override;
 
+    // Menus, policy and privacy panels (Panels.cpp).
+    void ShowPlayerCheckPanel(std::string panel);
+    void PolicyQuest();
+    void AcceptPolicyChange();
+    void PolicyToggleChanged(bool accept);
+    void PrivacyDataPanelCtrl();
+    void GameDataPanelCtrl();
+    void DeleteLocalData();
+    void URLBtnClicked(bool isTerms);
+    void AnalyticsDataBtnClicked();
+    void ShowLeadBoard();
+    // The restore status line.
+    void ChangeRestoreStateTextState(bool success);
+    void ChangeRestoreStateTextActive();
+    void ChangeRestoreBtnState(bool notRestore);
+    // Screenshots and sharing (ScreenShot.cpp).
+    Routine GetTexShot();
+    // Writes the picture as PNG into the data folder; false (with a warning) when it cannot.
+    bool SaveScreenShot(const RenderSystem::Picture& picture);
+    void SocialSharing(std::string social);
+    // Date, time and four random digits: "20260101093005" + "0042" + ".png".
+    static std::string ScreenShotFileName();
+    // The picture taken when the last round started; empty before the first one.
+    std::shared_ptr<const RenderSystem::Picture> texShot;
+
+    // The acceptance panel is up: nothing beneath it may be played.
+    bool PolicyPanelShown() const;
+    // The web page for the terms of use (true) or the privacy policy (false).
+    static std::string PolicyPageUrl(bool isTerms);
+
     // The transition overlay is on screen.
     bool OverlayShown() const;
     // Whole number from the digits of the live score text; 0 with an error line otherwise.
@@ -122,7 +154,18 @@ class UIController : public Singleton<UIController> {
         &UIController::MenuPanelActiveControll, "ChoseLevelsForThree", &UIController::ChoseLevelsForThree,
         "ChangeLevelTypeBtnLocking", &UIController::ChangeLevelTypeBtnLocking, "ChoseLevelByBtn",
         &UIController::ChoseLevelByBtn, "HideMessageTextInvisable", &UIController::HideMessageTextInvisable,
-        "PanelActive", &UIController::PanelActive, "BackAction", &UIController::BackAction)
+        "PanelActive", &UIController::PanelActive, "BackAction", &UIController::BackAction,
+        "ShowPlayerCheckPanel", &UIController::ShowPlayerCheckPanel, "PolicyQuest",
+        &UIController::PolicyQuest, "AcceptPolicyChange", &UIController::AcceptPolicyChange,
+        "PolicyToggleChanged", &UIController::PolicyToggleChanged, "PrivacyDataPanelCtrl",
+        &UIController::PrivacyDataPanelCtrl, "GameDataPanelCtrl", &UIController::GameDataPanelCtrl,
+        "DeleteLocalData", &UIController::DeleteLocalData, "URLBtnClicked", &UIController::URLBtnClicked,
+        "AnalyticsDataBtnClicked", &UIController::AnalyticsDataBtnClicked, "ShowLeadBoard",
+        &UIController::ShowLeadBoard, "ChangeRestoreStateTextState",
+        &UIController::ChangeRestoreStateTextState, "ChangeRestoreStateTextActive",
+        &UIController::ChangeRestoreStateTextActive, "ChangeRestoreBtnState",
+        &UIController::ChangeRestoreBtnState, "GetTexShot", &UIController::GetTexShot, "SocialSharing",
+        &UIController::SocialSharing)
 
   private:
     void SetUIObjectsWhenAwake();
@@ -145,6 +188,8 @@ class UIController : public Singleton<UIController> {
     // Stars: 0 hides a level button's row; the result panel always shows three places.
     void ShowButtonStars(int button, int count);
     void ShowResultStars(int count);
+    // Shows a hidden panel, hides a shown one.
+    static void FlipPanel(GameObject* panel, const char* what);
     // Missing references are reported and skipped.
     static void SetShown(GameObject* obj, bool show, const char* what);
     static void SetLabel(Text* text, const std::string& value, const char* what);

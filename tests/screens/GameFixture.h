@@ -41,6 +41,8 @@ class GameFixture : public ::testing::Test {
         if (configure) configure(options);
         app = std::make_unique<App>(options);
         ASSERT_TRUE(app->Start());
+        // Most tests play past the acceptance panel, as a returning player does.
+        if (policyAccepted) PlayerData::SetAcceptPolicy(true);
         driver = std::make_unique<Driver>(app->GetEngine());
         driver->Frames(1);
     }
@@ -66,6 +68,7 @@ class GameFixture : public ::testing::Test {
         return t ? t->GetText() : "<no text>";
     }
 
+    bool policyAccepted = true; // stored before the first frame of each launch
     std::string dataDir;
     // Changes the options of the next Launch (tests of the desktop services).
     std::function<void(AppOptions&)> configure;

@@ -4,7 +4,8 @@ file(GLOB SOLUTION_SCRIPTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/level*.tx
 foreach(script ${SOLUTION_SCRIPTS})
   get_filename_component(level ${script} NAME_WE)
   set(data ${CMAKE_CURRENT_BINARY_DIR}/solutions/${level})
+  set(played ${CMAKE_CURRENT_BINARY_DIR}/solutions/${level}.txt)
   add_test(NAME solution.${level}
-    COMMAND sh -c "rm -rf '${data}' && exec '$<TARGET_FILE:twinkiss>' --headless --seed 1 --data-dir '${data}' --script '${script}'")
+    COMMAND sh -c "rm -rf '${data}' && mkdir -p '${data}' && cat '${CMAKE_CURRENT_LIST_DIR}/accept-policy.txt' '${script}' > '${played}' && exec '$<TARGET_FILE:twinkiss>' --headless --seed 1 --data-dir '${data}' --script '${played}'")
   set_tests_properties(solution.${level} PROPERTIES TIMEOUT 120)
 endforeach()

@@ -1,0 +1,136 @@
+#include "platform/Overlay.h"
+
+#include "platform/Time.h"
+#include "platform/UI.h"
+#include "platform/desktop/ServiceOverlay.h"
+
+namespace {
+struct Modal {
+    ObjectRef object;
+    std::function<void()> dismissed;
+};
+std::vector<Modal>& Modals() {
+    static std::vector<Modal> modals;
+    return modals;
+}
+
+bool IsCard(GameObject* o) {
+    if (!o || !o->ActiveSelf() || o->IsDestroyPending() || o->Parent()) return false;
+    auto* canvas = o->GetComponent<Canvas>();
+    return canvas && canvas->sortingOrder >= ServiceOverlay::SORTING_ORDER;
+}
+
+// The card drawn on top: the highest order, then the latest made.
+GameObject* TopmostCard() {
+    GameObject* top = nullptr;
+    for (auto* c : Scene::Current().FindObjectsOfType<Canvas>()) {
+        GameObject* o = c->gameObject;
+        if (!IsCard(o)) continue;
+        if (!top || c->sortingOrder > top->GetComponent<Canvas>()->sortingOrder ||
+            (c->sortingOrder == top->GetComponent<Canvas>()->sortingOrder &&
+             o->CreationOrder() > top->CreationOrder()))
+            top = o;
+    }
+    return top;
+}
+
+// Counts down game time, then removes its object.
+class OverlayNotice : public Behaviour {
+  public:
+    const char* TypeName() const override { return "OverlayNotice"; }
+    float left = 5;
+    void Update() override {
+        left -= Time::DeltaTime();
+        if (left <= 0) Scene::Current().Destroy(gameObject);
+    }
+};
+} // namespace
+
+namespace Overlay {
+using namespace ServiceOverlay;
+
+GameObject* ShowModal(const std::string& name, const std::string& title, const std::string& text,
+                      std::vector<Choice> choices, std::function<void()> dismissed) {
+    const float width = 320, gap = 40;
+    nlohmann::json card = {
+        {"name", "Card"},
+        {"components", {Box(0, 0, 1200, 620), {{"type", "Image"}, {"sprite", "Sprites/UI/Panel"}}}},
+        {"children",
+         {Label("Title", title, 0, 200, 1000, 100, 58, true, "#2b2d42"),
+          Label("Body", text, 0, 30, 1000, 220, 42, false, "#2b2d42")}}};
+    float x = -(float(choices.size()) * width + float(choices.size() - 1) * gap) / 2 + width / 2;
+    for (size_t i = 0; i < choices.size(); ++i, x += width + gap)
+        card["children"].push_back(
+            PillButton("Choice" + std::to_string(i), choices[i].label, x, -190, width, 110));
+    GameObject* root = Open(name, nlohmann::json::array({card}));
+    if (!root) return nullptr;
+    ObjectRef ref(root);
+    for (size_t i = 0; i < choices.size(); ++i) {
+        GameObject* b = root->Child(0)->FindChild("Choice" + std::to_string(i));
+        b->GetComponent<Button>()->listeners.push_back([ref, action = choices[i].chosen] {
+            GameObject* g = ref.Get();
+            if (!g || g->IsDestroyPending()) return; // one choice per card
+            Scene::Current().Destroy(g);
+            if (action) action();
+        });
+    }
+    auto& modals = Modals();
+    std::erase_if(modals, [](const Modal& m) { return !m.object.Get(); });
+    modals.push_back({ref, std::move(dismissed)});
+    return root;
+}
+
+GameObject* ShowNotice(const std::string& text, float seconds) {
+    // Just below the cards' order: a notice never counts as an open card.
+    Template tpl{
+        "overlay:notice",
+        {{"name", "OverlayNotice"},
+         {"components",
+          {{{"type", "Canvas"}, {"sortingOrder", SORTING_ORDER - 1}},
+           {{"type", "RectTransform"}, {"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}}}},
+         {"children",
+          {{{"name", "Strip"},
+            {"components",
+             {{{"type", "RectTransform"},
+               {"anchorMin", {0.5, 0}},
+               {"anchorMax", {0.5, 0}},
+               {"anchoredPosition", {0, 90}},
+               {"sizeDelta", {1500, 110}}},
+              {{"type", "Image"}, {"color", {0.13, 0.14, 0.2, 0.85}}, {"raycastTarget", false}}}},
+            {"children", {Label("Text", text, 0, 0, 1460, 100, 34, false, "#ffffff")}}}}}}};
+    GameObject* root = Scene::Current().Instantiate(tpl);
+    if (!root) return nullptr;
+    root->AddComponent<OverlayNotice>()->left = seconds;
+    return root;
+}
+
+bool AnyOpen() { return Scene::HasCurrent() && TopmostCard() != nullptr; }
+
+bool CloseTopmost() {
+    GameObject* top = Scene::HasCurrent() ? TopmostCard() : nullptr;
+    if (!top) return false;
+    auto& modals = Modals();
+    for (auto it = modals.begin(); it != modals.end(); ++it) {
+        if (it->object.Get() != top) continue;
+        auto dismissed = std::move(it->dismissed);
+        modals.erase(it);
+        Scene::Current().Destroy(top);
+        if (dismissed) dismissed();
+        return true;
+    }
+    if (Button* close = TopmostCloseButton(top)) close->Click();
+    return true;
+}
+
+Button* TopmostCloseButton(GameObject* root) {
+    Button* found = nullptr;
+    for (GameObject* child : root->Children()) {
+        if (!child->ActiveSelf()) continue;
+        if (auto* b = child->GetComponent<Button>();
+            b && b->interactable && child->Name().find("Close") != std::string::npos)
+            found = b;
+        if (Button* inner = TopmostCloseButton(child)) found = inner;
+    }
+    return found;
+}
+} // namespace Overlay

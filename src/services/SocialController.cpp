@@ -1,0 +1,63 @@
+#include "services/SocialController.h"
+
+#include "platform/Log.h"
+#include "platform/Sharing.h"
+#include "screens/UIController.h"
+#include "services/PopUpCotroller.h"
+
+TWINKISS_COMPONENT(SocialController);
+
+void SocialController::Awake() {
+    SingleModeWhenAwake();
+    if (SHARE_URL_GOOGLEPLAY.empty()) SHARE_URL_GOOGLEPLAY = StorePageUrl();
+}
+
+std::string SocialController::ShareText() const {
+    return std::string(SHARE_TEXT) + " " + SHARE_URL_GOOGLEPLAY;
+}
+
+void SocialController::NativeSharingPost() { StartRoutine("PostMediaScreenshot"); }
+void SocialController::FaceBookQuickPost() { StartRoutine("PostFaceBookcreenshot"); }
+void SocialController::InstagramQuickPost() { StartRoutine("PostInstagramScreenshot"); }
+
+Routine SocialController::PostMediaScreenshot() { return PostScreenshot(Target::Sheet); }
+Routine SocialController::PostFaceBookcreenshot() { return PostScreenshot(Target::FaceBook); }
+Routine SocialController::PostInstagramScreenshot() { return PostScreenshot(Target::Instagram); }
+
+Routine SocialController::PostScreenshot(Target target) {
+    UIController* ui = UIController::Instance();
+    if (auto shot = ui->texShot) {
+        co_await EndOfFrame();
+        Share(target, *shot);
+        co_return;
+    }
+    ui->SetPanelCtrl();
+    co_await EndOfFrame();
+    RenderSystem* render = RenderSystem::Current();
+    if (!render) {
+        Log::Warning("SocialController: nothing is drawn, so there is no picture to share");
+        co_return;
+    }
+    Share(target, render->Capture());
+}
+
+void SocialController::Share(Target target, const RenderSystem::Picture& picture) {
+    SharePicture shared{EncodePng(picture), UIController::ScreenShotFileName(), picture.width,
+                        picture.height};
+    if (shared.png.empty()) {
+        Log::Warning("SocialController: the picture could not be encoded; nothing is shared");
+        return;
+    }
+    ShareService& sharing = Services::Sharing();
+    switch (target) {
+    case Target::Sheet:
+        sharing.ShareSheet(SHARE_TITLE, ShareText(), shared, "");
+        break;
+    case Target::FaceBook:
+        sharing.ShareSheet(SHARE_TITLE, ShareText(), shared, FACEBOOK_PATTERN);
+        break;
+    case Target::Instagram:
+        sharing.ShareInstagram(shared, ShareText());
+        break;
+    }
+}
