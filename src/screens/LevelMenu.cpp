@@ -27,8 +27,8 @@ int UIController::PagesAllowed() {
 
 bool UIController::MenuHeadingShown() const {
     if (!menuPanel) return false;
-    bool visible = menuPanel->ActiveSelf();
-    return IsRoutineRunning("PanelActive") ? !visible : visible;
+    // While a change is pending its target counts: the panel may have been hidden at once meanwhile.
+    return IsRoutineRunning("PanelActive") ? menuPanelTarget : menuPanel->ActiveSelf();
 }
 
 void UIController::MenuPanelActiveControll(bool show) {
@@ -170,6 +170,7 @@ Routine UIController::PanelActive(GameObject* panel) {
     ObjectRef ref(panel);
     if (!panel) co_return;
     bool target = !panel->ActiveSelf();
+    if (panel == menuPanel) menuPanelTarget = target;
     if (target)
         co_await NextFrame();
     else

@@ -183,6 +183,7 @@ class UIController : public Singleton<UIController> {
     void HideMessageTextInvisable();
     void AnimUIChange(bool outAnim, GameObject* panel);
     Routine PanelActive(GameObject* panel);
+    bool menuPanelTarget = false; // where a pending PanelActive takes the menu
     void PlayChosenLevel(int level);
     static bool HiddenLevelRiddleSolved(int level);
     // Stars: 0 hides a level button's row; the result panel always shows three places.

@@ -152,6 +152,22 @@ TEST_F(LevelMenu, ClosingByButtonOrBackAndASecondCloseDuringTheAnimation) {
         expect active MenuPanel true
         expect state panelOpen true
     )~");
+    // Hidden at once by "Home" while it slides away: the back action no longer sees a menu.
+    Script(R"~(
+        back
+        wait 0.3
+        call UIController PlayGame
+        expect active MenuPanel false
+        expect state panelOpen true
+        back
+        expect state panelOpen true
+        wait 0.8
+        expect active MenuPanel false
+        call UIController PlayGame
+        wait 0.1
+        click MenuButton
+        wait 0.4
+    )~");
     // From the start panel's own button too; closing leaves the start panel as it was.
     Script("back\nwait 0.8\nclick HomeButton\nwait 1.1\nexpect active StartGamePanel true");
     Script("click LevelsButton\nwait 0.4\nexpect active MenuPanel true\nback\nwait 0.8");
