@@ -143,7 +143,7 @@ void UIController::ChoseLevelByBtn(int btnNum) {
 }
 
 void UIController::PlayChosenLevel(int level) {
-    // The skip-offer count resets here once the reward offers are built.
+    ShowOrNotAdSkipBtn(true);
     AudioCtrl::Instance()->PlayClipOnce(1);
     MenuPanelActiveControll(false);
     JudgeCtrl::Instance()->StartJudging(false);

@@ -34,7 +34,7 @@ void UIController::ShowPlayerCheckPanel(std::string panel) {
         SetPanelCtrl();
     } else if (panel == "Purchase") {
         FlipPanel(purchasePanel, "background shop");
-        // The shop's preview refresh joins here with the background shop.
+        ChangeBGChoseSprite(true); // every opening starts at the background in use
     } else if (panel == "RateUs") {
         PopUpCotroller::Instance()->StartEventRatePopUp(true);
     } else if (panel == "Social") {

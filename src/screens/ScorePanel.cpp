@@ -20,7 +20,7 @@ int UIController::ParseWholeNumber(const std::string& digits) {
 }
 
 void UIController::ScorePanelActiveControll(bool show) {
-    // The coin offer button is refreshed here on every call once the offers are built.
+    ShowOrNotRewardAdBtn(); // on every call; the panel decides when it can be seen
     if (!scorePanel) {
         Log::Error("UIController: the result panel \"ScorePanel\" is missing");
         return;

@@ -94,7 +94,7 @@ void UIController::Start() {
     ShowPlayerCheckPanel("Awaking");
     ChangeScoreText(float(MAX_LEVEL_SCORE));
     PolicyQuest();
-    // The shop's preview refresh joins here with the background shop.
+    ChangeBGChoseSprite(true);
 }
 
 void UIController::SetUIObjectsWhenAwake() {
@@ -259,6 +259,7 @@ void UIController::ClickButton(std::string btn) {
         else
             RandomINTAdsShowByBtnChoose(false);
     } else if (btn == "Reset") {
+        ShowOrNotAdSkipBtn(false);
         Invoke("ResetGameLevel", animImageTimeHalf);
     }
 }
@@ -333,10 +334,12 @@ void UIController::JudedSuccess() {
     ChangeLevelMax();
     PlayerData::InitTotalData(false);
     PlayerData::SetPlayCount(1);
+    ShowOrNotAdSkipBtn(true);
     PopUpCotroller::Instance()->StartEventRatePopUp(false);
 }
 
 void UIController::JudedFailed() {
+    ShowOrNotAdSkipBtn(false);
     AudioCtrl::Instance()->PlayClipOnce(4);
     AnimImageActiveChange();
     Invoke("AnimImageActiveChange", 2 * animImageTimeHalf);

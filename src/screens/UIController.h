@@ -104,6 +104,19 @@ class UIController : public Singleton<UIController> {
     // Pages that may be opened, always 1..3.
     static int PagesAllowed();
 
+    // The background shop and the reward offers (Shop.cpp).
+    void ChangeBGChoseSprite(bool init);
+    void InitPurchasePanel();
+    void LastOrNextBGChosen(bool addNum);
+    void BuyOrChangeBG();
+    // true: the tries in a row start over; false: one more. The skip offer shows from the fifth.
+    void ShowOrNotAdSkipBtn(bool zero);
+    void ShowOrNotRewardAdBtn();
+    void RewardCoinsPanelActiveSet();
+    void RewardSkipPanelActiveSet();
+    void RewardCoinsWatchVideoBtnClicked();
+    void RewardSkipWatchVideoBtnClicked();
+
     // The back action (Escape, the phone's back key): closes what is on top.
     void BackAction();
     void Update() override;
@@ -165,7 +178,15 @@ class UIController : public Singleton<UIController> {
         &UIController::ChangeRestoreStateTextState, "ChangeRestoreStateTextActive",
         &UIController::ChangeRestoreStateTextActive, "ChangeRestoreBtnState",
         &UIController::ChangeRestoreBtnState, "GetTexShot", &UIController::GetTexShot, "SocialSharing",
-        &UIController::SocialSharing)
+        &UIController::SocialSharing, "ChangeBGChoseSprite", &UIController::ChangeBGChoseSprite,
+        "InitPurchasePanel", &UIController::InitPurchasePanel, "LastOrNextBGChosen",
+        &UIController::LastOrNextBGChosen, "BuyOrChangeBG", &UIController::BuyOrChangeBG,
+        "ShowOrNotAdSkipBtn", &UIController::ShowOrNotAdSkipBtn, "ShowOrNotRewardAdBtn",
+        &UIController::ShowOrNotRewardAdBtn, "RewardCoinsPanelActiveSet",
+        &UIController::RewardCoinsPanelActiveSet, "RewardSkipPanelActiveSet",
+        &UIController::RewardSkipPanelActiveSet, "RewardCoinsWatchVideoBtnClicked",
+        &UIController::RewardCoinsWatchVideoBtnClicked, "RewardSkipWatchVideoBtnClicked",
+        &UIController::RewardSkipWatchVideoBtnClicked)
 
   private:
     void SetUIObjectsWhenAwake();

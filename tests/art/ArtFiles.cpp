@@ -80,10 +80,10 @@ TEST(ArtFiles, EveryNamedResourceExists) {
                           "Particle/Tear", "Particle/Sparkle", "Particle/Puff"})
         paths.push_back(p);
     for (const char* ui :
-         {"ButtonRound", "ButtonPill", "Panel",        "PanelDark",  "IconHome", "IconReset", "IconNext",
-          "IconPlay",    "IconStart",  "IconSettings", "IconMenu",   "IconShop", "IconClose", "IconCoin",
-          "IconVideo",   "IconShare",  "IconStar",     "LockSilver", "LockGold", "NewBest",   "SliderBack",
-          "SliderFill",  "ToggleOff",  "ToggleOn",     "Logo",       "Marker"})
+         {"ButtonRound",  "ButtonPill", "Panel",     "PanelDark",    "IconHome",   "IconReset", "IconNext",
+          "IconPrevious", "IconPlay",   "IconStart", "IconSettings", "IconMenu",   "IconShop",  "IconClose",
+          "IconCoin",     "IconVideo",  "IconShare", "IconStar",     "LockSilver", "LockGold",  "NewBest",
+          "SliderBack",   "SliderFill", "ToggleOff", "ToggleOn",     "Logo",       "Marker"})
         paths.push_back(std::string("UI/") + ui);
     for (const auto& p : paths)
         EXPECT_TRUE(fs::is_regular_file(SPRITES / (p + ".svg"))) << p;

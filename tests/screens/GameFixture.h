@@ -47,6 +47,12 @@ class GameFixture : public ::testing::Test {
         driver->Frames(1);
     }
 
+    // A fresh process with the terms accepted, so no panel covers the game.
+    void LaunchAccepted() {
+        PlayerData::SetAcceptPolicy(true);
+        Launch();
+    }
+
     // Runs script lines; every check in them must hold.
     void Script(const std::string& text) {
         int code = driver->Run(text, ::testing::UnitTest::GetInstance()->current_test_info()->name());

@@ -19,6 +19,14 @@ UIController& Ui() { return *UIController::Instance(); }
 
 ScriptedService& Scripted() { return *Services::FindScripted("ads"); }
 
+class AdsFixture : public GameFixture {
+  protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        LaunchAccepted();
+    }
+};
+
 // A seed whose first draw between 1 and 99 is r.
 uint64_t SeedDrawing(int r) {
     for (uint64_t seed = 1;; ++seed) {
@@ -28,7 +36,7 @@ uint64_t SeedDrawing(int r) {
 }
 } // namespace
 
-TEST_F(GameFixture, TheServiceStartsOnceWithTheKeySettingAndLoadsNothing) {
+TEST_F(AdsFixture, TheServiceStartsOnceWithTheKeySettingAndLoadsNothing) {
     Script(R"(
         expect service ads appStarted 1
         expect service ads clientSideRewards 1 "true"
@@ -55,7 +63,7 @@ TEST_F(GameFixture, TheServiceStartsOnceWithTheKeySettingAndLoadsNothing) {
     }
 }
 
-TEST_F(GameFixture, HomeAndNextDrawForAnInterstitialAtTheirThresholds) {
+TEST_F(AdsFixture, HomeAndNextDrawForAnInterstitialAtTheirThresholds) {
     struct Case {
         const char* btn;
         int level, r;
@@ -93,7 +101,7 @@ TEST_F(GameFixture, HomeAndNextDrawForAnInterstitialAtTheirThresholds) {
     }
 }
 
-TEST_F(GameFixture, TheFirstRequestWithNothingReadyStartsALoadAndIsDropped) {
+TEST_F(AdsFixture, TheFirstRequestWithNothingReadyStartsALoadAndIsDropped) {
     ShowInterstitialScript::Instance()->ShowInterstitialAds();
     Script(R"(
         frames 1
@@ -116,7 +124,7 @@ TEST_F(GameFixture, TheFirstRequestWithNothingReadyStartsALoadAndIsDropped) {
     )");
 }
 
-TEST_F(GameFixture, FailedLoadsAreRetriedAfterGrowingDelaysThatASuccessResets) {
+TEST_F(AdsFixture, FailedLoadsAreRetriedAfterGrowingDelaysThatASuccessResets) {
     // Retry times, in game seconds, read at a tenth of a second.
     auto loadTimes = [&](int loads) {
         std::vector<double> at;
@@ -159,7 +167,7 @@ TEST_F(GameFixture, FailedLoadsAreRetriedAfterGrowingDelaysThatASuccessResets) {
     EXPECT_LE(retry[0], 1.25);
 }
 
-TEST_F(GameFixture, ACoinsVideoGrantsTenCoinsOnEveryLevelAndRecordsRegularOnes) {
+TEST_F(AdsFixture, ACoinsVideoGrantsTenCoinsOnEveryLevelAndRecordsRegularOnes) {
     Script("service ads rewarded available");
     struct Case {
         int level;
@@ -182,7 +190,7 @@ TEST_F(GameFixture, ACoinsVideoGrantsTenCoinsOnEveryLevelAndRecordsRegularOnes) 
     EXPECT_EQ(PlayerData::CoinsNum(), coins);
 }
 
-TEST_F(GameFixture, ASkipVideoWinsTheCurrentLevelWithScoreZero) {
+TEST_F(AdsFixture, ASkipVideoWinsTheCurrentLevelWithScoreZero) {
     PlayerData::SetLevelMax(7);
     PlayerData::SetLevelNowPlay(4);
     PlayerData::SaveMaxScoreToData(700);
@@ -207,7 +215,7 @@ TEST_F(GameFixture, ASkipVideoWinsTheCurrentLevelWithScoreZero) {
     Script("expect text levelInScoreText \"level 7\"");
 }
 
-TEST_F(GameFixture, ARewardWithNoVideoAskedForInThisLaunchGrantsNothing) {
+TEST_F(AdsFixture, ARewardWithNoVideoAskedForInThisLaunchGrantsNothing) {
     PlayerData::SetCoinsNum(30);
     Script(R"(
         click PlayButton
@@ -221,7 +229,7 @@ TEST_F(GameFixture, ARewardWithNoVideoAskedForInThisLaunchGrantsNothing) {
     EXPECT_EQ(PlayerData::LevelMax(), 1);
 }
 
-TEST_F(GameFixture, ServiceCommandsReportMisuse) {
+TEST_F(AdsFixture, ServiceCommandsReportMisuse) {
     struct Case {
         const char* line;
         int code;
@@ -240,16 +248,15 @@ TEST_F(GameFixture, ServiceCommandsReportMisuse) {
 
 namespace {
 // The window's ad service, run headless.
-class DesktopAdsFixture : public GameFixture {
+class DesktopAdsFixture : public AdsFixture {
   protected:
     void SetUp() override {
         configure = [](AppOptions& o) {
             o.scriptedServices = false;
             o.serviceSettings["ads.load-delay"] = "0.5";
         };
-        GameFixture::SetUp();
+        AdsFixture::SetUp();
     }
-    DesktopAds& Ads() { return dynamic_cast<DesktopAds&>(Services::Ads()); }
 };
 } // namespace
 
