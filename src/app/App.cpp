@@ -11,6 +11,7 @@
 #include "platform/Render.h"
 #include "platform/Resources.h"
 #include "platform/Services.h"
+#include "platform/StateTrace.h"
 #include "platform/Time.h"
 
 #include <SDL.h>
@@ -43,6 +44,7 @@ const char* Usage() {
     return "usage: twinkiss [--headless] [--script FILE] [--seed N] [--data-dir DIR] [--assets DIR]\n"
            "                [--screen WxH] [--scene NAME] [--level-file FILE] [--verbose]\n"
            "                [--service NAME.KEY=VALUE]...\n"
+           "                [--trace FILE]\n"
            "       twinkiss --help | --version\n";
 }
 
@@ -62,6 +64,7 @@ const char* Help() {
            "  --service NAME.KEY=VALUE  a setting of a desktop service, like ads.fail=all\n"
            "                      (see docs/automation.md)\n"
            "  --verbose           print every log line on the terminal, not only warnings and errors\n"
+           "  --trace FILE        write a hash of every body each frame to FILE (determinism checks)\n"
            "  --help              show this help and exit\n"
            "  --version           show the version and exit\n\n"
            "In the window: drag to draw, F11 toggles fullscreen, Escape is \"back\".\n";
@@ -134,6 +137,10 @@ int ParseCommandLine(int argc, const char* const* argv, AppOptions& out, std::st
             }
             out.screenWidth = int(w);
             out.screenHeight = int(h);
+        } else if (a == "--trace") {
+            const char* v = value("a file");
+            if (!v) return 2;
+            out.trace = v;
         } else if (a == "--verbose") {
             out.verbose = true;
         } else if (a == "--service") {
@@ -212,6 +219,7 @@ struct App::Systems {
     std::unique_ptr<PhysicsWorld> physics;
     std::unique_ptr<RenderSystem> render;
     std::unique_ptr<AnimationSystem> animation;
+    std::unique_ptr<StateTrace> trace;
 };
 
 App::App(AppOptions opts) : options(std::move(opts)) {}
@@ -293,6 +301,11 @@ bool App::Start() {
         return false;
     }
     engine->AddSystem(systems->render.get());
+    if (!options.trace.empty()) {
+        systems->trace = std::make_unique<StateTrace>();
+        if (!systems->trace->Open(options.trace)) return false;
+        engine->AddSystem(systems->trace.get());
+    }
     Input::SetScreenSize(ro.width, ro.height);
     engine->afterRender = [this, logged = false]() mutable {
         if (logged || systems->render->FramesDrawn() == 0) return;
@@ -325,6 +338,11 @@ int App::Run() {
         engine->RunSeconds(10, options.frameTime);
     } else {
         code = RunDesktop();
+    }
+    if (systems->trace) {
+        char line[64];
+        std::snprintf(line, sizeof line, "state hash %016llx", (unsigned long long)systems->trace->Hash());
+        Log::Info(line);
     }
     engine->Shutdown();
     return code;

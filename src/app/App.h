@@ -19,6 +19,7 @@ struct AppOptions {
     std::string levelFile;
     double frameTime = 1.0 / 60.0; // headless frame length in game seconds
     bool verbose = false;          // info lines on the terminal too
+    std::string trace;             // a line per frame with the bodies' hash
     bool showHelp = false, showVersion = false;
     // Platform service settings, "--service NAME.KEY=VALUE" (ads.load-delay=2).
     std::map<std::string, std::string> serviceSettings;

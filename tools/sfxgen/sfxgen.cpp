@@ -253,6 +253,8 @@ Song Parse(std::istream& in) {
     }
     if (song.rate < 8000 || song.rate > 192000) throw ParseError("rate must be within 8000..192000");
     if (song.tempo < 10 || song.tempo > 600) throw ParseError("tempo must be within 10..600");
+    // Above 0 dB the samples would clip when written.
+    if (song.peakDb < -60 || song.peakDb > 0) throw ParseError("peak must be within -60..0 dB");
     if (song.loop && (song.bars <= 0 || song.beatsPerBar <= 0))
         throw ParseError("a loop needs bars and beats");
     if (song.notes.empty()) throw ParseError("no notes");
@@ -505,6 +507,7 @@ bool EndsWith(const std::string& s, const std::string& end) {
 
 } // namespace
 
+#ifndef SFXGEN_LIBRARY // the fuzz harness takes the reader and the renderer without main
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: sfxgen SOURCE OUTPUT.wav|OUTPUT.ogg\n");
@@ -536,3 +539,4 @@ int main(int argc, char** argv) {
     }
     return 0;
 }
+#endif
