@@ -6,13 +6,14 @@
 #include "platform/Log.h"
 
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 namespace fuzzkit {
 
+// Never destroyed: the harness ends with the process, as the game does, and a
+// static destructor would run after the statics the game's shutdown still uses.
 inline App& Game() {
-    static std::unique_ptr<App> app = [] {
+    static App* app = [] {
         Log::SetEcho(false);
         char dir[] = "/tmp/twinkiss-fuzz-XXXXXX";
         AppOptions o;
@@ -20,7 +21,8 @@ inline App& Game() {
         o.seed = 1;
         o.dataDir = mkdtemp(dir) ? dir : "/tmp";
         o.assetsDir = TWINKISS_ASSETS_DIR;
-        auto a = std::make_unique<App>(o);
+        o.screenWidth = 320, o.screenHeight = 180; // drawing is not what these harnesses test
+        auto* a = new App(o);
         if (!a->Start()) std::abort(); // the shipped game must start
         Log::SetEcho(false);
         return a;

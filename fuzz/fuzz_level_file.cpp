@@ -2,6 +2,7 @@
 // running game's level root, as a level switch does; nothing may crash or leak.
 #include "GameFuzzKit.h"
 #include "levels/XMLFileCtrl.h"
+#include "platform/Scene.h"
 
 #include <string>
 
@@ -16,10 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int n = 1; n <= XMLFileCtrl::LEVEL_MAX; ++n) {
             if (text.find("level" + std::to_string(n)) == std::string::npos) continue;
             ctrl->LoadLevelDataXml(n);
-            fuzzkit::Frames(1); // creation work, physics and the deferred destruction
+            Scene::Current().FlushDestroyed(); // the previous level's objects, as at a frame's end
         }
         ctrl->DestroyAllChildren();
-        fuzzkit::Frames(1);
+        Scene::Current().FlushDestroyed();
     }
     fuzzkit::ForgetLog();
     return 0;

@@ -17,9 +17,9 @@ bool Allowed(const std::string& line) {
     if ((w[0] == "wait" || w[0] == "frames") && w.size() > 1) {
         char* end = nullptr;
         double v = std::strtod(w[1].c_str(), &end);
-        return !(v > 2); // also refuses NaN, which compares false
+        return w[0] == "wait" ? v <= 0.25 : v <= 15; // NaN compares false: refused too
     }
-    return w[0] != "draw" || w.size() < 40;
+    return w[0] != "draw" || w.size() < 20;
 }
 } // namespace
 
