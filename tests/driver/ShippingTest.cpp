@@ -79,6 +79,21 @@ TEST(Shipping, InfoLinesGoToTheLogFileAndOnlyWithVerboseToTheTerminal) {
     fs::remove_all(dir);
 }
 
+TEST(Shipping, WithoutALogFileEveryLineGoesToTheTerminal) {
+    // A data folder that cannot be made (a file is in the way): no log file, so
+    // the info lines must not be lost.
+    fs::path dir = fs::temp_directory_path() / "twinkiss-shipping-nolog";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "blocked") << "a file, not a folder";
+    std::ofstream(dir / "s.txt") << "frames 1\n";
+    GameRun r = RunGame("--headless --data-dir " + (dir / "blocked" / "data").string() + " --script " +
+                        (dir / "s.txt").string());
+    EXPECT_NE(r.out.find("[warning] cannot write the log file"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[info] assets from"), std::string::npos) << r.out;
+    fs::remove_all(dir);
+}
+
 TEST(Shipping, AnInstalledCopyReadsTheAssetsUnderItsPrefix) {
     // <prefix>/bin/twinkiss with <prefix>/share/twinkiss holding a scene of its own:
     // the copy must load that one, not the build tree's.
