@@ -167,6 +167,16 @@ int ParseCommandLine(int argc, const char* const* argv, AppOptions& out, std::st
 }
 
 namespace {
+// What the renderer reports when it does not draw: which objects the camera lost.
+struct VisibilityOnly : EngineSystem {
+    void Visibility() override {
+        if (auto* cam = Camera::Main())
+            RunVisibilityPass(cam->ViewRect());
+        else
+            RunVisibilityPass({1e30f, 1e30f, 0, 0});
+    }
+};
+
 // The folder the running program is in (empty when it cannot be told).
 std::filesystem::path ProgramDir() {
     std::error_code ec;
@@ -217,6 +227,7 @@ std::string FindAssets(const AppOptions& options, std::string& generated) {
 
 struct App::Systems {
     std::unique_ptr<PhysicsWorld> physics;
+    std::unique_ptr<VisibilityOnly> visibility;
     std::unique_ptr<RenderSystem> render;
     std::unique_ptr<AnimationSystem> animation;
     std::unique_ptr<StateTrace> trace;
@@ -295,12 +306,17 @@ bool App::Start() {
             }
         }
     }
-    systems->render = std::make_unique<RenderSystem>(ro);
-    if (!systems->render->Ok()) {
-        Log::Error("the renderer could not start");
-        return false;
+    if (options.headless && !options.draw) {
+        systems->visibility = std::make_unique<VisibilityOnly>();
+        engine->AddSystem(systems->visibility.get());
+    } else {
+        systems->render = std::make_unique<RenderSystem>(ro);
+        if (!systems->render->Ok()) {
+            Log::Error("the renderer could not start");
+            return false;
+        }
+        engine->AddSystem(systems->render.get());
     }
-    engine->AddSystem(systems->render.get());
     if (!options.trace.empty()) {
         systems->trace = std::make_unique<StateTrace>();
         if (!systems->trace->Open(options.trace)) return false;
@@ -308,7 +324,7 @@ bool App::Start() {
     }
     Input::SetScreenSize(ro.width, ro.height);
     engine->afterRender = [this, logged = false]() mutable {
-        if (logged || systems->render->FramesDrawn() == 0) return;
+        if (logged || !systems->render || systems->render->FramesDrawn() == 0) return;
         logged = true;
         auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                         processStart);

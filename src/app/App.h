@@ -26,6 +26,9 @@ struct AppOptions {
     // Which services: the scripted ones headless, the desktop ones in the window,
     // unless set here (tests of the desktop services).
     std::optional<bool> scriptedServices;
+    // Headless only: no renderer at all, just the visibility reports the rounds need
+    // (level tools play thousands of rounds and never look at them).
+    bool draw = true;
 };
 
 // Returns 0 when the arguments are good, 2 with a message in `error` otherwise.

@@ -15,8 +15,6 @@ TWINKISS_COMPONENT(DrawLineCtrl);
 namespace {
 // Hovering near the end of the line never counts as crossing its newest segments.
 constexpr float NEAR_END = 0.2f;
-// The top band of the screen belongs to the interface's buttons.
-constexpr float UI_BAND = 0.89f;
 
 void RegisterInspection() {
     Inspect::Register("linePoints", [] {

@@ -13,6 +13,9 @@ class DrawLineCtrl : public Singleton<DrawLineCtrl> {
     TWINKISS_SINGLETON_NAME(DrawLineCtrl)
 
     static constexpr float RADIUS_EDGE = 0.02f;
+    // The top band of the screen (this share of its height and above) belongs to the
+    // interface's buttons: no drawing there.
+    static constexpr float UI_BAND = 0.89f;
     std::vector<Vec2> edgeZero;
     Ref<EdgeCollider2D> edge;
     ObjectRef mostCloseObj;

@@ -91,6 +91,11 @@ class Collider2D : public Component {
     // False while the collider has no shape in the world (bad settings, hidden,
     // or no PhysicsWorld).
     bool HasShape() const;
+    // Where the shapes lie now, as the world sees them (also while not simulated):
+    // their bounding box, and whether they overlap another collider's shapes deeper
+    // than `slack` (shapes that only touch do not). False for a collider without shape.
+    bool WorldBounds(Rect& out) const;
+    bool Overlaps(const Collider2D& other, float slack = 0.02f) const;
 
     // Rebuilds the shape from the current settings and the object's scale.
     void Rebuild();

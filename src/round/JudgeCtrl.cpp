@@ -48,6 +48,7 @@ void JudgeCtrl::Dump(nlohmann::json& out) const {
     out["judgePending"] = IsInvoking("isAllEmojStatic");
     out["successPending"] = IsInvoking("JudgeSuccess");
     out["bef"] = bef;
+    out["levelHasEmoj"] = levelHasEmoj;
 }
 
 GameObject* JudgeCtrl::LevelRoot() {
@@ -62,6 +63,10 @@ void JudgeCtrl::StartJudging(bool startJudging) {
     ChangeVideo("ChangeVideoToMoving", startJudging);
     PlayerData::SetIsStarting(startJudging);
     if (startJudging) {
+        levelHasEmoj = false;
+        if (GameObject* root = LevelRoot())
+            for (GameObject* c : root->Children())
+                if (c->Name().find("Emoj") != std::string::npos) levelHasEmoj = true;
         SetStateOfAllChildObj(true);
         InvokeRepeating("isAllEmojStatic", 0.3f, 0.1f);
     } else {
@@ -122,6 +127,12 @@ void JudgeCtrl::isAllEmojStatic() {
             }
         }
         if (counter == 0 && PlayerData::IsStarting()) {
+            if (!levelHasEmoj) {
+                Log::Error("Judge: level " + std::to_string(PlayerData::LevelNowPlay()) +
+                           " has no emoji; a level with nothing to solve is not won");
+                SendMessageAfterJudged(false);
+                return;
+            }
             bool failed = false;
             for (GameObject* c : root->Children())
                 if (c->ActiveSelf() && c->Tag() != "EmojSmile" &&

@@ -15,6 +15,9 @@ class JudgeCtrl : public Singleton<JudgeCtrl> {
     std::vector<GameObject*> nowObj;
     std::vector<Vec3> befObjPos, nowObjPos;
     int bef = 0, now = 0;
+    // Whether the level held an emoji body when the round started: a level without
+    // one has nothing to solve and is never won.
+    bool levelHasEmoj = false;
 
     void Awake() override;
     void Load(const nlohmann::json& data, LoadContext& ctx) override;

@@ -15,15 +15,32 @@ GameObject* AddChild(Game& g, const std::string& name, const std::string& tag, b
     return o;
 }
 
-TEST(Judge, AnEmptyLevelIsWonAtTheFirstSampleButNotBefore) {
+// A resting smiling face: the level has an emoji, and nothing stands in the way of a win.
+void AddSmile(Game& g) { AddChild(g, "EmojSmile", "EmojSmile"); }
+
+TEST(Judge, ARestingLevelIsWonAtTheSecondSampleButNotBefore) {
     Game g(13);
+    AddSmile(g);
     JudgeCtrl::Instance()->StartJudging(true);
     EXPECT_TRUE(Inspect::Get("judgePending")->get<bool>());
-    g.Frames(17); // 0.283 s
+    g.Frames(23); // 0.383 s: the first sample, at 0.3 s, only records the positions
     EXPECT_FALSE(Log::Contains("Judge:"));
     g.Frames(4);
     EXPECT_TRUE(Log::Contains("Judge: success"));
     EXPECT_FALSE(Inspect::Get("judgePending")->get<bool>());
+}
+
+TEST(Judge, ALevelWithoutEmojiIsNeverWon) {
+    // Empty, or walls only: nothing to solve, so no free win and no best score.
+    for (bool withWall : {false, true}) {
+        Game g(13);
+        if (withWall) AddChild(g, "Wall", "MachineWall");
+        JudgeCtrl::Instance()->StartJudging(true);
+        g.Seconds(2.5);
+        EXPECT_FALSE(Log::Contains("Judge: success")) << withWall;
+        EXPECT_TRUE(Log::Contains("Judge: failure")) << withWall;
+        EXPECT_TRUE(Log::Contains("has no emoji; a level with nothing to solve is not won")) << withWall;
+    }
 }
 
 struct DecisionCase {
@@ -44,6 +61,7 @@ TEST(Judge, WhoSpoilsTheVerdict) {
     };
     for (const auto& c : cases) {
         Game g(13);
+        AddSmile(g);
         AddChild(g, c.name, c.tag, c.active);
         JudgeCtrl::Instance()->StartJudging(true);
         std::string verdict = g.RunToVerdict(1.0);
@@ -54,6 +72,7 @@ TEST(Judge, WhoSpoilsTheVerdict) {
 TEST(Judge, MovementHoldsTheVerdictBack) {
     for (const char* tag : {"EmojSmile", "MachineChange"}) {
         Game g(13);
+        AddSmile(g);
         GameObject* o = AddChild(g, "Mover", tag);
         JudgeCtrl::Instance()->StartJudging(true);
         for (int i = 0; i < 60; ++i) {
@@ -66,6 +85,7 @@ TEST(Judge, MovementHoldsTheVerdictBack) {
     }
     // Walls and the like never hold it back.
     Game g(13);
+    AddSmile(g);
     GameObject* wall = AddChild(g, "Wall", "MachineWall");
     JudgeCtrl::Instance()->StartJudging(true);
     for (int i = 0; i < 30; ++i) {
@@ -78,6 +98,7 @@ TEST(Judge, MovementHoldsTheVerdictBack) {
 TEST(Judge, RestThreshold) {
     for (float step : {0.0009f, 0.0011f}) {
         Game g(13);
+        AddSmile(g);
         GameObject* o = AddChild(g, "Mover", "EmojSmile");
         JudgeCtrl::Instance()->StartJudging(true);
         // Move by `step` between two samples (every 6 frames at 60 frames a second).
@@ -91,6 +112,7 @@ TEST(Judge, RestThreshold) {
 
 TEST(Judge, ASampleWithAChangedChildCountOnlyRecords) {
     Game g(13);
+    AddSmile(g);
     JudgeCtrl::Instance()->StartJudging(true);
     g.Frames(16); // 0.27 s: one child appears before the first sample
     AddChild(g, "Wall", "");
@@ -117,9 +139,10 @@ TEST(Judge, APendingSuccessIsWithdrawnByAFailure) {
 
 TEST(Judge, APendingSuccessIsWithdrawnWhenJudgingStops) {
     Game g(13);
+    AddSmile(g);
     JudgeCtrl* judge = JudgeCtrl::Instance();
     judge->StartJudging(true);
-    g.Seconds(0.35);
+    g.Seconds(0.45);
     ASSERT_TRUE(Inspect::Get("successPending")->get<bool>());
     judge->StartJudging(false);
     g.Seconds(1.5);

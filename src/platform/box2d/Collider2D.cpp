@@ -3,6 +3,10 @@
 // object's scale (or its pose relative to the body) change.
 #include "platform/box2d/PhysicsInternal.h"
 
+#include <box2d/b2_distance.h>
+
+#include <cfloat>
+
 namespace {
 struct RelativePose {
     Vec2 position;
@@ -202,6 +206,43 @@ void Collider2D::Rebuild() {
 }
 
 bool Collider2D::HasShape() const { return !impl->fixtures.empty(); }
+
+bool Collider2D::WorldBounds(Rect& out) const {
+    if (impl->fixtures.empty()) return false;
+    b2Vec2 lo{FLT_MAX, FLT_MAX}, hi{-FLT_MAX, -FLT_MAX};
+    for (b2Fixture* f : impl->fixtures) {
+        const b2Transform& xf = f->GetBody()->GetTransform();
+        for (int32 c = 0; c < f->GetShape()->GetChildCount(); ++c) {
+            b2AABB b;
+            f->GetShape()->ComputeAABB(&b, xf, c);
+            lo = b2Min(lo, b.lowerBound);
+            hi = b2Max(hi, b.upperBound);
+        }
+    }
+    out = {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+    return true;
+}
+
+bool Collider2D::Overlaps(const Collider2D& other, float slack) const {
+    for (b2Fixture* a : impl->fixtures)
+        for (b2Fixture* b : other.impl->fixtures)
+            for (int32 i = 0; i < a->GetShape()->GetChildCount(); ++i)
+                for (int32 j = 0; j < b->GetShape()->GetChildCount(); ++j) {
+                    // Distance of the cores against the rounding radii: how deep they overlap.
+                    b2DistanceInput in;
+                    in.proxyA.Set(a->GetShape(), i);
+                    in.proxyB.Set(b->GetShape(), j);
+                    in.transformA = a->GetBody()->GetTransform();
+                    in.transformB = b->GetBody()->GetTransform();
+                    in.useRadii = false;
+                    b2SimplexCache cache;
+                    cache.count = 0;
+                    b2DistanceOutput out;
+                    b2Distance(&out, &cache, &in);
+                    if (in.proxyA.m_radius + in.proxyB.m_radius - out.distance > slack) return true;
+                }
+    return false;
+}
 
 Rigidbody2D* Collider2D::AttachedBody() const {
     for (GameObject* o = gameObject; o; o = o->Parent())

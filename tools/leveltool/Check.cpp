@@ -1,0 +1,145 @@
+// `check FILE [--levels A-B] [--solutions DIR]`: every level asked for is built by
+// the game's own loader; what the loader refuses, and what it would build but a
+// player could never enjoy (bodies off screen or inside each other, nothing to do),
+// is reported by level and entry.
+#include "LevelTools.h"
+
+#include "levels/LevelInfo.h"
+#include "platform/Log.h"
+#include "platform/Physics.h"
+#include "platform/Scene.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace leveltool {
+
+namespace {
+std::string EntryName(int i, GameObject* obj) {
+    return "entry " + std::to_string(i) + " (" + obj->Name() + ")";
+}
+
+// The object's own colliders: a dull face's sensing area is a child and may overlap.
+std::vector<Collider2D*> OwnColliders(GameObject* obj) {
+    std::vector<Collider2D*> out;
+    for (auto* c : obj->GetComponents<Collider2D>())
+        if (c->HasShape()) out.push_back(c);
+    return out;
+}
+} // namespace
+
+bool ParseRange(const std::string& text, LevelRange& out) {
+    int a = 0, b = 0;
+    char dash = 0, extra = 0;
+    int n = std::sscanf(text.c_str(), "%d%c%d%c", &a, &dash, &b, &extra);
+    if (n == 1)
+        b = a;
+    else if (n != 3 || dash != '-')
+        return false;
+    if (a < 1 || b > 90 || a > b) return false;
+    out = {a, b};
+    return true;
+}
+
+std::vector<std::string> CheckLevel(LevelSession& session, int level) {
+    std::vector<std::string> faults;
+    const std::string name = "level " + std::to_string(level);
+    Log::Clear();
+    session.Build(level);
+    for (const LogLine& l : Log::Lines())
+        if (l.level == LogLevel::Error) faults.push_back(name + ": " + l.text);
+    if (!faults.empty()) return faults; // the loader stopped: the rest would only echo it
+
+    GameObject* root = session.Root();
+    const auto& kids = root->Children();
+    const Rect view = session.View();
+    constexpr float SLACK = 0.005f; // two-decimal positions may graze the edge
+    bool mustAct = false;
+    for (size_t i = 0; i < kids.size(); ++i) {
+        GameObject* obj = kids[i];
+        if (obj->Name().find("Emoj") != std::string::npos && obj->Tag() != "EmojSmile") mustAct = true;
+        for (Collider2D* c : OwnColliders(obj)) {
+            Rect b;
+            if (!c->WorldBounds(b)) continue;
+            if (b.x < view.x - SLACK || b.y < view.y - SLACK || b.x + b.w > view.x + view.w + SLACK ||
+                b.y + b.h > view.y + view.h + SLACK) {
+                char buf[160];
+                std::snprintf(buf, sizeof buf, "reaches out of the screen (%.2f..%.2f x %.2f..%.2f)", b.x,
+                              b.x + b.w, b.y, b.y + b.h);
+                faults.push_back(name + ": " + EntryName(int(i), obj) + " " + buf);
+            }
+        }
+        for (size_t j = i + 1; j < kids.size(); ++j) {
+            bool hit = false;
+            for (Collider2D* a : OwnColliders(obj))
+                for (Collider2D* b : OwnColliders(kids[j]))
+                    hit = hit || a->Overlaps(*b);
+            if (hit)
+                faults.push_back(name + ": " + EntryName(int(i), obj) + " overlaps " +
+                                 EntryName(int(j), kids[j]));
+        }
+    }
+    if (kids.empty())
+        faults.push_back(name + ": no entries (an empty level would be won by doing nothing)");
+    else if (!mustAct)
+        faults.push_back(name + ": no emoji that must do something (only smiling faces or none)");
+    return faults;
+}
+
+std::vector<std::string> CheckPar(LevelSession& session, int level, const std::string& solutionsDir) {
+    const std::string name = "level " + std::to_string(level);
+    const std::string script = solutionsDir + "/level" + std::to_string(level) + ".txt";
+    Stroke stroke = ReadSolutionStroke(script);
+    if (stroke.size() < 2) return {name + ": no stored solution line in " + script};
+    session.Build(level);
+    int score = session.DrawLine(stroke);
+    int want = score / 10 * 10;
+    int par = LevelInfo::Get(level).par;
+    if (par != want)
+        return {name + ": par " + std::to_string(par) + " but the stored solution scores " +
+                std::to_string(score) + " (par " + std::to_string(want) + ")"};
+    return {};
+}
+
+int CheckMain(const std::vector<std::string>& args) {
+    std::string file, solutions;
+    LevelRange range;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--levels" && i + 1 < args.size()) {
+            if (!ParseRange(args[++i], range)) {
+                std::fprintf(stderr, "check: --levels needs A-B within 1-90, not \"%s\"\n", args[i].c_str());
+                return 2;
+            }
+        } else if (args[i] == "--solutions" && i + 1 < args.size()) {
+            solutions = args[++i];
+        } else if (file.empty() && args[i].rfind("--", 0) != 0) {
+            file = args[i];
+        } else {
+            std::fprintf(stderr, "check: unexpected argument \"%s\"\n", args[i].c_str());
+            return 2;
+        }
+    }
+    if (file.empty()) {
+        std::fprintf(stderr, "usage: leveltool check FILE [--levels A-B] [--solutions DIR]\n");
+        return 2;
+    }
+    if (!std::filesystem::is_regular_file(file)) {
+        std::fprintf(stderr, "check: no level file %s\n", file.c_str());
+        return 2;
+    }
+    LevelSession session(file);
+    if (!session.Ok()) return 2;
+    int bad = 0;
+    for (int n = range.first; n <= range.last; ++n) {
+        auto faults = CheckLevel(session, n);
+        if (!solutions.empty() && faults.empty()) faults = CheckPar(session, n, solutions);
+        for (auto& f : faults)
+            std::printf("%s\n", f.c_str());
+        bad += !faults.empty();
+    }
+    std::printf("checked levels %d-%d of %s: %s\n", range.first, range.last, file.c_str(),
+                bad ? (std::to_string(bad) + " with faults").c_str() : "all sound");
+    return bad ? 1 : 0;
+}
+
+} // namespace leveltool

@@ -1,0 +1,394 @@
+// `solve FILE LEVEL`: looks for winning lines the way a finger draws them. Random
+// polylines of a few turning points measure how hard the level is (the share of
+// them that win); changes to the best wins so far look for a shorter line.
+#include "LevelTools.h"
+
+#include "app/Driver.h"
+#include "drawing/DrawLineCtrl.h"
+#include "levels/XMLFileCtrl.h"
+#include "platform/Log.h"
+#include "progress/PlayerData.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace leveltool {
+
+namespace {
+constexpr size_t POOL = 8;      // winning lines kept to improve on
+constexpr float MARGIN = 0.08f; // turning points stay this far inside the drawable area
+
+using Clock = std::chrono::steady_clock;
+
+bool Crosses(const std::vector<Vec2>& c) {
+    for (size_t i = 1; i < c.size(); ++i)
+        for (size_t j = i + 2; j < c.size(); ++j)
+            if (DrawLineCtrl::Intersect(Vec3(c[i - 1]), Vec3(c[i]), Vec3(c[j - 1]), Vec3(c[j]))) return true;
+    return false;
+}
+
+class Search {
+  public:
+    Search(LevelSession& s, const SolveOptions& o) : session(s), options(o), rng(o.seed) {
+        Rect d = session.DrawableArea();
+        area = {d.x + MARGIN, d.y + MARGIN, d.w - 2 * MARGIN, d.h - 2 * MARGIN};
+    }
+
+    SolveResult Run() {
+        auto start = Clock::now();
+        auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+        while (elapsed() < options.seconds) {
+            bool fresh = result.best.empty() || Uniform(0, 1) < 0.4;
+            std::vector<Vec2> c = fresh ? RandomControls() : Mutate(Pick());
+            if (c.size() < 2) continue;
+            Try(std::move(c), fresh);
+        }
+        result.wallSeconds = elapsed();
+        return std::move(result);
+    }
+
+  private:
+    float Uniform(float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); }
+    int Below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+
+    Vec2 Clamp(Vec2 p) const {
+        return {std::clamp(p.x, area.x, area.x + area.w), std::clamp(p.y, area.y, area.y + area.h)};
+    }
+    Vec2 AnyPoint() { return {Uniform(area.x, area.x + area.w), Uniform(area.y, area.y + area.h)}; }
+
+    std::vector<Vec2> RandomControls() {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            int k = 2 + Below(3);
+            std::vector<Vec2> c{AnyPoint()};
+            bool local = Uniform(0, 1) < 0.5; // short strokes near one spot, or across the screen
+            while (int(c.size()) < k) {
+                if (!local) {
+                    c.push_back(AnyPoint());
+                } else {
+                    float r = Uniform(0.4f, 2.5f), a = Uniform(0, 6.2831853f);
+                    c.push_back(Clamp(c.back() + Vec2{r * std::cos(a), r * std::sin(a)}));
+                }
+            }
+            if (!Crosses(c)) return c;
+        }
+        return {};
+    }
+
+    const Candidate& Pick() {
+        return result.best[size_t(Below(int(std::min(result.best.size(), size_t(4)))))];
+    }
+
+    std::vector<Vec2> Mutate(const Candidate& from) {
+        std::vector<Vec2> c = from.controls;
+        const float sigma[] = {0.03f, 0.1f, 0.3f};
+        std::normal_distribution<float> n(0, sigma[Below(3)]);
+        switch (Below(5)) {
+        case 0: { // move one turning point
+            Vec2& p = c[size_t(Below(int(c.size())))];
+            p = Clamp(p + Vec2{n(rng), n(rng)});
+            break;
+        }
+        case 1: // move all a little
+            for (auto& p : c)
+                p = Clamp(p + Vec2{n(rng), n(rng)});
+            break;
+        case 2: { // pull everything towards one turning point: shorter
+            Vec2 pivot = c[size_t(Below(int(c.size())))];
+            float f = Uniform(0.8f, 0.97f);
+            for (auto& p : c)
+                p = Clamp(pivot + (p - pivot) * f);
+            break;
+        }
+        case 3: // drop a turning point
+            if (c.size() > 2) c.erase(c.begin() + Below(int(c.size())));
+            break;
+        default: { // add one on a segment
+            size_t i = 1 + size_t(Below(int(c.size()) - 1));
+            Vec2 mid = (c[i - 1] + c[i]) * 0.5f;
+            c.insert(c.begin() + long(i), Clamp(mid + Vec2{n(rng), n(rng)}));
+            break;
+        }
+        }
+        if (c.size() < 2 || Crosses(c)) return {};
+        return c;
+    }
+
+    void Try(std::vector<Vec2> controls, bool fresh) {
+        Candidate cand;
+        cand.stroke = Densify(controls, options.step);
+        cand.controls = std::move(controls);
+        if (!fresh) {
+            // A change is only worth a round when its line would rank in the pool.
+            session.Build(options.level);
+            int score = session.DrawLine(cand.stroke);
+            if (result.best.size() >= POOL && score <= result.best.back().score) return;
+        }
+        RoundResult r = session.Play(options.level, cand.stroke);
+        ++result.tried;
+        if (fresh) {
+            ++result.randomTried;
+            result.randomWins += r.won;
+        }
+        if (!r.won) return;
+        cand.score = r.score;
+        cand.seconds = r.seconds;
+        for (auto& b : result.best)
+            if (b.score == cand.score) return; // one line per score keeps the pool varied
+        result.best.push_back(std::move(cand));
+        std::sort(result.best.begin(), result.best.end(),
+                  [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
+        if (result.best.size() > POOL) result.best.pop_back();
+    }
+
+    LevelSession& session;
+    SolveOptions options;
+    std::mt19937_64 rng;
+    Rect area;
+    SolveResult result;
+};
+
+// Results travel from the worker processes as text.
+std::string Encode(const SolveResult& r) {
+    std::ostringstream o;
+    o.precision(9);
+    o << r.tried << ' ' << r.randomTried << ' ' << r.randomWins << ' ' << r.wallSeconds << ' '
+      << r.best.size() << '\n';
+    for (auto& c : r.best) {
+        o << c.score << ' ' << c.seconds << ' ' << c.controls.size();
+        for (Vec2 p : c.controls)
+            o << ' ' << p.x << ' ' << p.y;
+        o << ' ' << c.stroke.size();
+        for (Vec2 p : c.stroke)
+            o << ' ' << p.x << ' ' << p.y;
+        o << '\n';
+    }
+    return o.str();
+}
+
+bool Decode(const std::string& text, SolveResult& r) {
+    std::istringstream in(text);
+    size_t n = 0;
+    if (!(in >> r.tried >> r.randomTried >> r.randomWins >> r.wallSeconds >> n)) return false;
+    for (size_t i = 0; i < n; ++i) {
+        Candidate c;
+        size_t k = 0;
+        if (!(in >> c.score >> c.seconds >> k)) return false;
+        c.controls.resize(k);
+        for (auto& p : c.controls)
+            in >> p.x >> p.y;
+        if (!(in >> k)) return false;
+        c.stroke.resize(k);
+        for (auto& p : c.stroke)
+            in >> p.x >> p.y;
+        if (!in) return false;
+        r.best.push_back(std::move(c));
+    }
+    return true;
+}
+} // namespace
+
+SolveResult SolveHere(LevelSession& session, const SolveOptions& options) {
+    return Search(session, options).Run();
+}
+
+SolveResult Solve(const std::string& levelFile, const SolveOptions& options) {
+    struct Worker {
+        pid_t pid;
+        int fd;
+    };
+    std::vector<Worker> workers;
+    for (int j = 0; j < options.jobs; ++j) {
+        int fds[2];
+        if (pipe(fds) != 0) break;
+        pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            SolveOptions mine = options;
+            mine.seed = options.seed * 1000003u + uint64_t(j);
+            SolveResult r;
+            {
+                LevelSession session(levelFile);
+                if (session.Ok()) r = SolveHere(session, mine);
+            }
+            std::string text = Encode(r);
+            for (size_t at = 0; at < text.size();) {
+                ssize_t w = write(fds[1], text.data() + at, text.size() - at);
+                if (w <= 0) break;
+                at += size_t(w);
+            }
+            close(fds[1]);
+            _exit(0);
+        }
+        close(fds[1]);
+        if (pid < 0) {
+            close(fds[0]);
+            break;
+        }
+        workers.push_back({pid, fds[0]});
+    }
+    SolveResult all;
+    for (auto& w : workers) {
+        std::string text;
+        char buf[65536];
+        for (ssize_t n; (n = read(w.fd, buf, sizeof buf)) > 0;)
+            text.append(buf, size_t(n));
+        close(w.fd);
+        int status = 0;
+        waitpid(w.pid, &status, 0);
+        SolveResult r;
+        if (!Decode(text, r)) {
+            std::fprintf(stderr, "solve: a worker process gave no result\n");
+            continue;
+        }
+        all.tried += r.tried;
+        all.randomTried += r.randomTried;
+        all.randomWins += r.randomWins;
+        all.wallSeconds = std::max(all.wallSeconds, r.wallSeconds);
+        for (auto& c : r.best)
+            all.best.push_back(std::move(c));
+    }
+    std::stable_sort(all.best.begin(), all.best.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
+    return all;
+}
+
+bool VerifyScript(const std::string& levelFile, const std::string& scriptText, std::string& why) {
+    // A fresh game in a child process, as CI plays the script: nothing this process
+    // has built or played can leak into the result.
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        int code = 2;
+        std::string out;
+        char pattern[] = "/tmp/leveltool-verify-XXXXXX";
+        if (mkdtemp(pattern)) {
+            Log::SetEcho(false);
+            Log::Clear();
+            PlayerData::ResetMemory();
+            XMLFileCtrl::SetLevelFilePath(levelFile);
+            AppOptions o;
+            o.headless = true;
+            o.seed = 1;
+            o.dataDir = pattern;
+            o.levelFile = levelFile;
+            App app(o);
+            if (app.Start()) {
+                Driver driver(app.GetEngine());
+                code = driver.Run(scriptText, "solution");
+                out = driver.ScriptError();
+                for (auto& f : driver.Failures())
+                    out += f + "\n";
+            }
+            std::string rm = std::string("rm -rf '") + pattern + "'";
+            if (std::system(rm.c_str()) != 0) out += "could not remove " + std::string(pattern) + "\n";
+        }
+        if (write(fds[1], out.data(), out.size()) < 0) code = 2;
+        close(fds[1]);
+        _exit(code);
+    }
+    close(fds[1]);
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+        why.append(buf, size_t(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+int SolveMain(const std::vector<std::string>& args) {
+    std::string file, write;
+    SolveOptions o;
+    bool haveLevel = false;
+    auto number = [&](size_t& i, double& out) {
+        if (i + 1 >= args.size()) return false;
+        char* end = nullptr;
+        out = std::strtod(args[++i].c_str(), &end);
+        return end && *end == '\0';
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        double v = 0;
+        if (args[i] == "--seconds") {
+            if (!number(i, v) || v <= 0 || v > 3600) {
+                std::fprintf(stderr, "solve: --seconds needs a time in seconds up to 3600\n");
+                return 2;
+            }
+            o.seconds = v;
+        } else if (args[i] == "--jobs") {
+            // The machine is shared: four processes at most.
+            if (!number(i, v) || v < 1 || v > 4 || v != std::floor(v)) {
+                std::fprintf(stderr, "solve: --jobs needs 1 to 4\n");
+                return 2;
+            }
+            o.jobs = int(v);
+        } else if (args[i] == "--seed") {
+            if (!number(i, v) || v < 0) {
+                std::fprintf(stderr, "solve: --seed needs a whole number\n");
+                return 2;
+            }
+            o.seed = uint64_t(v);
+        } else if (args[i] == "--write" && i + 1 < args.size()) {
+            write = args[++i];
+        } else if (file.empty()) {
+            file = args[i];
+        } else if (!haveLevel) {
+            LevelRange r;
+            if (!ParseRange(args[i], r) || r.first != r.last) {
+                std::fprintf(stderr, "solve: LEVEL is a number 1 to 90, not \"%s\"\n", args[i].c_str());
+                return 2;
+            }
+            o.level = r.first;
+            haveLevel = true;
+        } else {
+            std::fprintf(stderr, "solve: unexpected argument \"%s\"\n", args[i].c_str());
+            return 2;
+        }
+    }
+    if (file.empty() || !haveLevel) {
+        std::fprintf(stderr, "usage: leveltool solve FILE LEVEL [--seconds S] [--jobs N] [--seed N] "
+                             "[--write SCRIPT]\n");
+        return 2;
+    }
+    SolveResult r = Solve(file, o);
+    double perJob = r.wallSeconds > 0 ? double(r.tried) / r.wallSeconds / o.jobs : 0;
+    std::printf("level %d: %s; %ld candidates tried (%.0f rounds/s per job), %ld random, %ld won: "
+                "win share %.1f%%\n",
+                o.level,
+                r.best.empty() ? "no win found" : ("best score " + std::to_string(r.best[0].score)).c_str(),
+                r.tried, perJob, r.randomTried, r.randomWins, 100 * r.WinShare());
+    if (r.best.empty()) return 1;
+    if (write.empty()) return 0;
+    // The round here and the game from a fresh start may part ways on a knife edge:
+    // the best line that also wins from a fresh start is written.
+    for (const Candidate& c : r.best) {
+        std::string text =
+            SolutionScript(o.level, c.stroke, c.score, c.seconds,
+                           "Found by `leveltool solve` (score " + std::to_string(c.score) + ").");
+        std::string why;
+        if (!VerifyScript(file, text, why)) {
+            std::printf("  the line scoring %d does not win from a fresh start; next\n", c.score);
+            continue;
+        }
+        std::ofstream out(write);
+        out << text;
+        if (!out) {
+            std::fprintf(stderr, "solve: cannot write %s\n", write.c_str());
+            return 2;
+        }
+        std::printf("wrote %s (score %d)\n", write.c_str(), c.score);
+        return 0;
+    }
+    std::fprintf(stderr, "solve: no winning line held from a fresh start\n");
+    return 1;
+}
+
+} // namespace leveltool

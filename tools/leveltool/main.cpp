@@ -1,0 +1,24 @@
+// The level tool: measures and solves levels through the game's own code.
+#include "LevelTools.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+const char* USAGE = "usage: leveltool COMMAND ...\n"
+                    "  check FILE [--levels A-B] [--solutions DIR]\n"
+                    "  solve FILE LEVEL [--seconds S] [--jobs N] [--seed N] [--write SCRIPT]\n";
+}
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fputs(USAGE, stderr);
+        return 2;
+    }
+    std::vector<std::string> args(argv + 2, argv + argc);
+    std::string cmd = argv[1];
+    if (cmd == "check") return leveltool::CheckMain(args);
+    if (cmd == "solve") return leveltool::SolveMain(args);
+    std::fputs(USAGE, stderr);
+    return 2;
+}
