@@ -41,6 +41,29 @@ bool ParseRange(const std::string& text, LevelRange& out) {
     return true;
 }
 
+bool ParseLevels(const std::string& text, std::vector<int>& out) {
+    out.clear();
+    size_t at = 0;
+    while (at <= text.size()) {
+        size_t comma = text.find(',', at);
+        LevelRange r;
+        if (!ParseRange(text.substr(at, comma == std::string::npos ? std::string::npos : comma - at), r))
+            return false;
+        for (int n = r.first; n <= r.last; ++n)
+            out.push_back(n);
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+    }
+    return !out.empty();
+}
+
+std::vector<int> AllLevels() {
+    std::vector<int> all;
+    for (int n = 1; n <= 90; ++n)
+        all.push_back(n);
+    return all;
+}
+
 std::vector<std::string> CheckLevel(LevelSession& session, int level) {
     std::vector<std::string> faults;
     const std::string name = "level " + std::to_string(level);
@@ -102,12 +125,14 @@ std::vector<std::string> CheckPar(LevelSession& session, int level, const std::s
 }
 
 int CheckMain(const std::vector<std::string>& args) {
-    std::string file, solutions;
-    LevelRange range;
+    std::string file, solutions, asked = "1-90";
+    std::vector<int> levels = AllLevels();
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--levels" && i + 1 < args.size()) {
-            if (!ParseRange(args[++i], range)) {
-                std::fprintf(stderr, "check: --levels needs A-B within 1-90, not \"%s\"\n", args[i].c_str());
+            asked = args[++i];
+            if (!ParseLevels(asked, levels)) {
+                std::fprintf(stderr, "check: --levels needs A-B[,C-D...] within 1-90, not \"%s\"\n",
+                             asked.c_str());
                 return 2;
             }
         } else if (args[i] == "--solutions" && i + 1 < args.size()) {
@@ -130,14 +155,14 @@ int CheckMain(const std::vector<std::string>& args) {
     LevelSession session(file);
     if (!session.Ok()) return 2;
     int bad = 0;
-    for (int n = range.first; n <= range.last; ++n) {
+    for (int n : levels) {
         auto faults = CheckLevel(session, n);
         if (!solutions.empty() && faults.empty()) faults = CheckPar(session, n, solutions);
         for (auto& f : faults)
             std::printf("%s\n", f.c_str());
         bad += !faults.empty();
     }
-    std::printf("checked levels %d-%d of %s: %s\n", range.first, range.last, file.c_str(),
+    std::printf("checked levels %s of %s: %s\n", asked.c_str(), file.c_str(),
                 bad ? (std::to_string(bad) + " with faults").c_str() : "all sound");
     return bad ? 1 : 0;
 }

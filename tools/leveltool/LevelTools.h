@@ -13,6 +13,9 @@ struct LevelRange {
 };
 // "A-B" or "N"; false on anything else or outside 1..90.
 bool ParseRange(const std::string& text, LevelRange& out);
+// Ranges joined by commas ("1-30,31-53"), in the order given.
+bool ParseLevels(const std::string& text, std::vector<int>& out);
+std::vector<int> AllLevels();
 
 // ---------------------------------------------------------------- check
 // One line per fault; empty when the level is sound.
