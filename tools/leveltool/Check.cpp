@@ -76,7 +76,7 @@ std::vector<std::string> CheckLevel(LevelSession& session, int level) {
     GameObject* root = session.Root();
     const auto& kids = root->Children();
     const Rect view = session.View();
-    constexpr float SLACK = 0.005f; // two-decimal positions may graze the edge
+    constexpr float SLACK = 0.015f; // the shapes' rounding skin may graze the edge
     bool mustAct = false;
     for (size_t i = 0; i < kids.size(); ++i) {
         GameObject* obj = kids[i];
