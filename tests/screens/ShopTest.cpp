@@ -245,3 +245,24 @@ TEST_F(ShopFixture, TheCoinsOfferAddsTenEachTimeAndMovesOnHalfASecondLater) {
     }
     Script("expect pref coinsNum 20\nexpect pref gotCoinsIn2 true");
 }
+
+TEST_F(ShopFixture, TheShopOpensFromTheStartAndTheSettingsPanelsOnTheBackgroundInUse) {
+    PlayerData::SetCoinsNum(300);
+    Script(R"(
+        click ShopButton
+        expect active PurchasePanel true
+        click NextBGButton
+        click NextBGButton
+        click chooseBGBtn
+        click NextBGButton
+        click ShopCloseButton
+        expect active PurchasePanel false
+        click StartSetButton
+        click SetShopButton
+        expect active SetPanel false
+        expect active PurchasePanel true
+        expect state BGChooseNum 2
+        expect text chooseBGBtn "using"
+        expect text CoinsNumText "200"
+    )");
+}

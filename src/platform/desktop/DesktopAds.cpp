@@ -134,18 +134,18 @@ void DesktopAds::OpenCard(Kind kind) {
     rewardGranted = false;
     nlohmann::json cardNode = {
         {"name", "Card"},
-        {"components", {Box(0, 0, 1400, 820), {{"type", "Image"}, {"sprite", "Sprites/UI/Panel"}}}},
+        {"components", {Box(0, 0, 1300, 800), {{"type", "Image"}, {"sprite", "Sprites/UI/Panel"}}}},
         {"children", nlohmann::json::array()}};
     auto& parts = cardNode["children"];
-    parts.push_back(Label("AdTag", "Ad", -640, 370, 80, 40, 26, true, "#9a9db0"));
+    parts.push_back(Label("AdTag", "Ad", -560, 350, 80, 40, 26, true, "#9a9db0"));
     if (kind == Kind::Interstitial) {
         // A house ad: the game advertises itself.
         parts.push_back(Picture("Logo", "Sprites/UI/Logo", 0, 250, 520, 190));
-        parts.push_back(Picture("Boy", "Sprites/Emoj/EmojBoy", -420, 20, 220, 220));
-        parts.push_back(Picture("Girl", "Sprites/Emoj/EmojGirl", 420, 20, 220, 220));
+        parts.push_back(Picture("Boy", "Sprites/Emoj/EmojBoy", -470, 20, 200, 200));
+        parts.push_back(Picture("Girl", "Sprites/Emoj/EmojGirl", 470, 20, 200, 200));
         parts.push_back(Label("Title", "Twinkiss", 0, 90, 700, 110, 80, true, "#2b2d42"));
         parts.push_back(Label("Body", "Draw one line. Bring them together.\n90 levels of physics puzzles.", 0,
-                              -40, 700, 150, 40, false, "#5c607a"));
+                              -40, 820, 150, 40, false, "#5c607a"));
         parts.push_back(PillButton("PlayNow", "Play now", -230, -280, 400, 120));
         parts.push_back(PillButton("Close", "Close in 3", 230, -280, 400, 120));
     } else {
