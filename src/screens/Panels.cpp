@@ -53,7 +53,10 @@ void UIController::ShowPlayerCheckPanel(std::string panel) {
 }
 
 void UIController::PolicyQuest() {
-    if (!PlayerData::AcceptPolicy()) ShowPlayerCheckPanel("Policy");
+    if (PlayerData::AcceptPolicy()) return;
+    // Asked again (after the data was deleted): the switch starts off, as at the first start.
+    if (policyToggle) policyToggle->SetIsOn(false);
+    ShowPlayerCheckPanel("Policy");
 }
 
 void UIController::AcceptPolicyChange() {

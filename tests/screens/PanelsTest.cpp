@@ -145,6 +145,7 @@ TEST_F(GameFixture, DeletingLocalDataStartsOverAndAsksForThePolicyAgain) {
     PlayerData::SetClearedAds(true);
     PlayerData::SetHasRatedGame(true);
     PlayerData::SetLevelMax(12);
+    Ui().policyToggle->SetIsOn(true); // as the player left it when accepting
     Script(R"(
         click StartSetButton
         click PrivacyButton
@@ -159,6 +160,8 @@ TEST_F(GameFixture, DeletingLocalDataStartsOverAndAsksForThePolicyAgain) {
     )");
     PlayerData::onBackgroundReset = previous;
     EXPECT_EQ(repainted, std::vector<int>{0});
+    // The terms are asked for as at the first start: the switch is off again.
+    Script("expect toggle AcceptToggle false\nexpect interactable AcceptButton false");
     EXPECT_EQ(PlayerData::NowBGNum(), 0);
     EXPECT_FALSE(PlayerData::ClearedAds()) << "interstitials must be shown again";
     EXPECT_FALSE(PlayerData::HasRatedGame());

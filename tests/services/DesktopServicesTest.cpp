@@ -61,7 +61,7 @@ TEST_F(DesktopServices, ThePurchaseCardBuysOrCancelsAndRestoreBringsThePurchaseB
     // A purchases file that cannot be read is a failed restore and changes nothing.
     std::ofstream(dataDir + "/desktop-store.json") << "{not json";
     Script("click PrivacyButton\nclick GameDataButton\nclick DeleteButton");
-    Script("click AcceptButton\nclick RestoreButton\nframes 1");
+    Script("click AcceptToggle\nclick AcceptButton\nclick RestoreButton\nframes 1");
     Script("expect text RestoreStateText \"Restore failed,please try again later.\"");
     EXPECT_FALSE(PlayerData::ClearedAds());
 }
