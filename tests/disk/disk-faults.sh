@@ -18,7 +18,8 @@ check() { if eval "$2"; then echo "ok   $1"; else echo "FAIL $1"; fail=1; fi; }
 data="$mnt/data"
 
 # Progress made on a healthy disk: level 1 won, level 2 unlocked.
-"$bin" --headless --seed 1 --data-dir "$data" --script "$solutions/level1.txt" >/dev/null 2>&1
+# A fresh data folder first asks for the terms, as for every solution script.
+"$bin" --headless --seed 1 --data-dir "$data" --script <(cat "$solutions/accept-policy.txt" "$solutions/level1.txt") >/dev/null 2>&1
 check "level 1 won on a healthy disk" '[ $? -eq 0 ]'
 
 

@@ -283,7 +283,10 @@ bool VerifyScript(const std::string& levelFile, const std::string& scriptText, s
             App app(o);
             if (app.Start()) {
                 Driver driver(app.GetEngine());
-                code = driver.Run(scriptText, "solution");
+                // A fresh data folder first asks for the terms, which a new player accepts
+                // (tests/solutions/accept-policy.txt does the same before each stored solution).
+                code = driver.Run("frames 1\nclick AcceptToggle\nclick AcceptButton\n", "accept-policy");
+                if (code == 0) code = driver.Run(scriptText, "solution");
                 out = driver.ScriptError();
                 for (auto& f : driver.Failures())
                     out += f + "\n";
