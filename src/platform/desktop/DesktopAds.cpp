@@ -151,7 +151,7 @@ void DesktopAds::OpenCard(Kind kind) {
     } else {
         parts.push_back(Label("Title", "Rewarded video", 0, 290, 900, 100, 64, true, "#2b2d42"));
         parts.push_back(Picture("Smile", "Sprites/Emoj/EmojSmile", 0, 90, 260, 260));
-        parts.push_back(Label("Countdown", "5", 0, -110, 600, 110, 84, true, "#d93a4a"));
+        parts.push_back(Label("Countdown", "5", 0, -110, 1000, 110, 84, true, "#d93a4a"));
         parts.push_back(
             Label("Body", "Watch to the end for your reward.", 0, -190, 900, 60, 38, false, "#5c607a"));
         parts.push_back(PillButton("Close", "Close (no reward)", 0, -300, 560, 110));
@@ -182,6 +182,7 @@ void DesktopAds::RefreshCard() {
             t->SetText(rewardGranted ? "Reward earned!" : std::to_string(int(std::ceil(left))));
         if (Text* t = TextAt(c, "Card/Close/CloseText"))
             t->SetText(rewardGranted ? "Close" : "Close (no reward)");
+        if (Text* t = TextAt(c, "Card/Body"); t && rewardGranted) t->SetText("Thanks for watching.");
         // A gentle pulse so the card reads as playing.
         if (GameObject* smile = c->FindChild("Card/Smile")) {
             float s = rewardGranted ? 1.f : 1.f + 0.08f * float(std::sin(shownFor * 6.0));
