@@ -49,7 +49,7 @@ TEST_P(ShippedLevel, WonWithItsSolutionAndNotWithoutALine) {
     EXPECT_TRUE(Log::Contains("Judge: success delivered"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevel, testing::Range(1, 9));
+INSTANTIATE_TEST_SUITE_P(PageOne, ShippedLevel, testing::Range(1, 31));
 INSTANTIATE_TEST_SUITE_P(PageTwo, ShippedLevel, testing::Range(31, 61));
 INSTANTIATE_TEST_SUITE_P(PageThree, ShippedLevel, testing::Range(61, 91));
 

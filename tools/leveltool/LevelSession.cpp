@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace leveltool {
@@ -155,6 +156,45 @@ RoundResult LevelSession::Play(int level, const Stroke& stroke, double maxSecond
     }
     EndRound();
     return r;
+}
+
+std::vector<std::string> RunJobs(int jobs, const std::function<std::string(int job)>& work) {
+    std::vector<std::pair<pid_t, int>> workers;
+    std::fflush(nullptr); // children must not print this process's pending output again
+    for (int j = 0; j < jobs; ++j) {
+        int fds[2];
+        if (pipe(fds) != 0) break;
+        pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            std::string text = work(j);
+            for (size_t at = 0; at < text.size();) {
+                ssize_t w = write(fds[1], text.data() + at, text.size() - at);
+                if (w <= 0) break;
+                at += size_t(w);
+            }
+            close(fds[1]);
+            _exit(0);
+        }
+        close(fds[1]);
+        if (pid < 0) {
+            close(fds[0]);
+            break;
+        }
+        workers.push_back({pid, fds[0]});
+    }
+    std::vector<std::string> results(static_cast<size_t>(jobs));
+    for (size_t k = 0; k < workers.size(); ++k) {
+        auto [pid, fd] = workers[k];
+        char buf[65536];
+        for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;)
+            results[k].append(buf, size_t(n));
+        close(fd);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) results[k].clear();
+    }
+    return results;
 }
 
 Vec2 ScriptPoint(Vec2 p) { return {std::round(p.x * 100.0f) / 100.0f, std::round(p.y * 100.0f) / 100.0f}; }

@@ -5,6 +5,7 @@
 #include "app/App.h"
 #include "platform/Math.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +59,10 @@ class LevelSession {
     std::unique_ptr<App> app;
     bool ok = false;
 };
+
+// Runs work(0) .. work(jobs - 1) in as many child processes at once and returns
+// what each gave back, in job order (empty for a job whose process failed).
+std::vector<std::string> RunJobs(int jobs, const std::function<std::string(int job)>& work);
 
 // Rounds to the two decimals a solution script holds.
 Vec2 ScriptPoint(Vec2 p);

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -24,6 +25,7 @@ namespace leveltool {
 namespace {
 constexpr size_t POOL = 8;      // winning lines kept to improve on
 constexpr float MARGIN = 0.08f; // turning points stay this far inside the drawable area
+constexpr double MAX_ROUND_SECONDS = 10;
 
 using Clock = std::chrono::steady_clock;
 
@@ -130,7 +132,8 @@ class Search {
             int score = session.DrawLine(cand.stroke);
             if (result.best.size() >= POOL && score <= result.best.back().score) return;
         }
-        RoundResult r = session.Play(options.level, cand.stroke);
+        // A win the player waits for long is no win worth storing.
+        RoundResult r = session.Play(options.level, cand.stroke, MAX_ROUND_SECONDS);
         ++result.tried;
         if (fresh) {
             ++result.randomTried;
@@ -199,49 +202,14 @@ SolveResult SolveHere(LevelSession& session, const SolveOptions& options) {
 }
 
 SolveResult Solve(const std::string& levelFile, const SolveOptions& options) {
-    struct Worker {
-        pid_t pid;
-        int fd;
-    };
-    std::vector<Worker> workers;
-    for (int j = 0; j < options.jobs; ++j) {
-        int fds[2];
-        if (pipe(fds) != 0) break;
-        pid_t pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            SolveOptions mine = options;
-            mine.seed = options.seed * 1000003u + uint64_t(j);
-            SolveResult r;
-            {
-                LevelSession session(levelFile);
-                if (session.Ok()) r = SolveHere(session, mine);
-            }
-            std::string text = Encode(r);
-            for (size_t at = 0; at < text.size();) {
-                ssize_t w = write(fds[1], text.data() + at, text.size() - at);
-                if (w <= 0) break;
-                at += size_t(w);
-            }
-            close(fds[1]);
-            _exit(0);
-        }
-        close(fds[1]);
-        if (pid < 0) {
-            close(fds[0]);
-            break;
-        }
-        workers.push_back({pid, fds[0]});
-    }
+    auto texts = RunJobs(options.jobs, [&](int j) {
+        SolveOptions mine = options;
+        mine.seed = options.seed * 1000003u + uint64_t(j);
+        LevelSession session(levelFile);
+        return session.Ok() ? Encode(SolveHere(session, mine)) : std::string();
+    });
     SolveResult all;
-    for (auto& w : workers) {
-        std::string text;
-        char buf[65536];
-        for (ssize_t n; (n = read(w.fd, buf, sizeof buf)) > 0;)
-            text.append(buf, size_t(n));
-        close(w.fd);
-        int status = 0;
-        waitpid(w.pid, &status, 0);
+    for (const std::string& text : texts) {
         SolveResult r;
         if (!Decode(text, r)) {
             std::fprintf(stderr, "solve: a worker process gave no result\n");
@@ -260,52 +228,42 @@ SolveResult Solve(const std::string& levelFile, const SolveOptions& options) {
 }
 
 bool VerifyScript(const std::string& levelFile, const std::string& scriptText, std::string& why) {
-    // A fresh game in a child process, as CI plays the script: nothing this process
-    // has built or played can leak into the result.
-    int fds[2];
-    if (pipe(fds) != 0) return false;
+    // The game program itself on a fresh data folder, as CI plays the script: nothing
+    // this process has built or played can leak into the result.
+    char dir[] = "/tmp/leveltool-verify-XXXXXX";
+    if (!mkdtemp(dir)) {
+        why = "cannot make a data folder";
+        return false;
+    }
+    const std::string data = std::string(dir) + "/data", script = std::string(dir) + "/solution.txt",
+                      out = std::string(dir) + "/out.txt";
+    {
+        // CI plays every stored solution after the policy is accepted, as a player would.
+        std::ifstream pre(TWINKISS_SOLUTION_PREAMBLE);
+        std::ofstream f(script);
+        f << pre.rdbuf() << scriptText;
+    }
+    std::fflush(nullptr); // the child must not print this process's pending output again
     pid_t pid = fork();
     if (pid == 0) {
-        close(fds[0]);
-        int code = 2;
-        std::string out;
-        char pattern[] = "/tmp/leveltool-verify-XXXXXX";
-        if (mkdtemp(pattern)) {
-            Log::SetEcho(false);
-            Log::Clear();
-            PlayerData::ResetMemory();
-            XMLFileCtrl::SetLevelFilePath(levelFile);
-            AppOptions o;
-            o.headless = true;
-            o.seed = 1;
-            o.dataDir = pattern;
-            o.levelFile = levelFile;
-            App app(o);
-            if (app.Start()) {
-                Driver driver(app.GetEngine());
-                // A fresh data folder first asks for the terms, which a new player accepts
-                // (tests/solutions/accept-policy.txt does the same before each stored solution).
-                code = driver.Run("frames 1\nclick AcceptToggle\nclick AcceptButton\n", "accept-policy");
-                if (code == 0) code = driver.Run(scriptText, "solution");
-                out = driver.ScriptError();
-                for (auto& f : driver.Failures())
-                    out += f + "\n";
-            }
-            std::string rm = std::string("rm -rf '") + pattern + "'";
-            if (std::system(rm.c_str()) != 0) out += "could not remove " + std::string(pattern) + "\n";
-        }
-        if (write(fds[1], out.data(), out.size()) < 0) code = 2;
-        close(fds[1]);
-        _exit(code);
+        FILE* sink = std::freopen(out.c_str(), "w", stdout);
+        if (sink) dup2(fileno(stdout), 2);
+        const char* argv[] = {TWINKISS_BINARY, "--headless",   "--seed",       "1",
+                              "--data-dir",    data.c_str(),   "--level-file", levelFile.c_str(),
+                              "--script",      script.c_str(), nullptr};
+        execv(TWINKISS_BINARY, const_cast<char* const*>(argv));
+        _exit(127);
     }
-    close(fds[1]);
-    char buf[4096];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
-        why.append(buf, size_t(n));
-    close(fds[0]);
     int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (pid > 0) waitpid(pid, &status, 0);
+    std::ifstream in(out);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.find("FAILED") != std::string::npos || line.find("error") != std::string::npos)
+            why += line + "\n";
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 int SolveMain(const std::vector<std::string>& args) {

@@ -7,7 +7,9 @@
 namespace {
 const char* USAGE = "usage: leveltool COMMAND ...\n"
                     "  check FILE [--levels A-B] [--solutions DIR]\n"
-                    "  solve FILE LEVEL [--seconds S] [--jobs N] [--seed N] [--write SCRIPT]\n";
+                    "  solve FILE LEVEL [--seconds S] [--jobs N] [--seed N] [--write SCRIPT]\n"
+                    "  report FILE [--levels A-B] [--solutions DIR] [--seconds S] [--jobs N]\n"
+                    "  sheet FILE OUT.png [--levels A-B] [--solutions DIR]\n";
 }
 
 int main(int argc, char** argv) {
@@ -19,6 +21,8 @@ int main(int argc, char** argv) {
     std::string cmd = argv[1];
     if (cmd == "check") return leveltool::CheckMain(args);
     if (cmd == "solve") return leveltool::SolveMain(args);
+    if (cmd == "report") return leveltool::ReportMain(args);
+    if (cmd == "sheet") return leveltool::SheetMain(args);
     std::fputs(USAGE, stderr);
     return 2;
 }
