@@ -24,7 +24,9 @@ trap 'rm -rf "$work"; DEBIAN_FRONTEND=noninteractive $SUDO apt-get remove -y -qq
 bin=/usr/games/twinkiss
 [ -x "$bin" ] || { echo "the package put no program at $bin" >&2; exit 1; }
 "$bin" --version
-"$bin" --headless --seed 1 --data-dir "$work/data" --script tests/solutions/level1.txt
+# A fresh data folder first asks for the terms, as the solution tests accept them.
+cat tests/solutions/accept-policy.txt tests/solutions/level1.txt > "$work/level1.txt"
+"$bin" --headless --seed 1 --data-dir "$work/data" --script "$work/level1.txt"
 # The installed copy read its own assets, not this checkout's.
 grep -q "assets from /usr/share/twinkiss\$" "$work/data/twinkiss.log" ||
   { echo "the installed game did not read /usr/share/twinkiss:" >&2; head -3 "$work/data/twinkiss.log" >&2; exit 1; }
