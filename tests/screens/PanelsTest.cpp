@@ -234,6 +234,17 @@ TEST_F(GameFixture, BackClosesTheTopmostPanelOrDialogThenGoesHome) {
     EXPECT_TRUE(dismissed);
     EXPECT_FALSE(Overlay::AnyOpen());
     Script("expect active SetPanel true\nback\nexpect active SetPanel false");
+    // The shop's panels close by their own close controls.
+    Script(R"(
+        call UIController ShowPlayerCheckPanel Purchase
+        expect active PurchasePanel true
+        back
+        expect active PurchasePanel false
+        call UIController RewardCoinsPanelActiveSet
+        expect active RewardCoinsPanel true
+        back
+        expect active RewardCoinsPanel false
+    )");
     // In a level with nothing open, back is "Home".
     Script("click PlayButton\nwait 1.1\nexpect active StartGamePanel false\nback\nwait 0.6");
     EXPECT_TRUE(Active("StartGamePanel"));
