@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "app/Driver.h"
+#include "app/Monkey.h"
 #include "platform/Animation.h"
 #include "platform/Audio.h"
 #include "platform/Input.h"
@@ -44,7 +45,7 @@ const char* Usage() {
     return "usage: twinkiss [--headless] [--script FILE] [--seed N] [--data-dir DIR] [--assets DIR]\n"
            "                [--screen WxH] [--scene NAME] [--level-file FILE] [--verbose]\n"
            "                [--service NAME.KEY=VALUE]...\n"
-           "                [--trace FILE]\n"
+           "                [--trace FILE] [--monkey N]\n"
            "       twinkiss --help | --version\n";
 }
 
@@ -65,6 +66,8 @@ const char* Help() {
            "                      (see docs/automation.md)\n"
            "  --verbose           print every log line on the terminal, not only warnings and errors\n"
            "  --trace FILE        write a hash of every body each frame to FILE (determinism checks)\n"
+           "  --monkey N          with --headless: N seeded random player events, checking the game\n"
+           "                      after each; exit 1 with a replay script on a failure\n"
            "  --help              show this help and exit\n"
            "  --version           show the version and exit\n\n"
            "In the window: drag to draw, F11 toggles fullscreen, Escape is \"back\".\n";
@@ -137,6 +140,13 @@ int ParseCommandLine(int argc, const char* const* argv, AppOptions& out, std::st
             }
             out.screenWidth = int(w);
             out.screenHeight = int(h);
+        } else if (a == "--monkey") {
+            const char* v = value("a number of events");
+            if (!v) return 2;
+            if (!ParseUnsigned(v, out.monkeyEvents) || out.monkeyEvents == 0) {
+                error = "--monkey needs a number of events, not \"" + std::string(v) + "\"";
+                return 2;
+            }
         } else if (a == "--trace") {
             const char* v = value("a file");
             if (!v) return 2;
@@ -162,6 +172,10 @@ int ParseCommandLine(int argc, const char* const* argv, AppOptions& out, std::st
             error = "unknown argument \"" + std::string(a) + "\"";
             return 2;
         }
+    }
+    if (out.monkeyEvents > 0 && !out.headless) {
+        error = "--monkey runs headless only (add --headless)";
+        return 2;
     }
     return 0;
 }
@@ -347,7 +361,19 @@ bool App::Start() {
 
 int App::Run() {
     int code = 0;
-    if (!options.script.empty()) {
+    if (options.monkeyEvents > 0) {
+        uint64_t seed = options.seed.value_or(1);
+        MonkeyResult r = Monkey(*engine, seed, options.frameTime).Run(options.monkeyEvents);
+        if (r.ok) {
+            std::printf("monkey: %llu events with seed %llu, every check held\n",
+                        (unsigned long long)r.events, (unsigned long long)seed);
+        } else {
+            std::fprintf(stderr, "monkey: seed %llu, event %llu: %s\nmonkey: replay: %s\n",
+                         (unsigned long long)seed, (unsigned long long)r.events, r.failure.c_str(),
+                         r.replayPath.c_str());
+            code = 1;
+        }
+    } else if (!options.script.empty()) {
         Driver driver(*engine, options.headless ? options.frameTime : 1.0 / 60.0);
         code = driver.RunFile(options.script);
     } else if (options.headless) {

@@ -1,0 +1,142 @@
+#include "app/Monkey.h"
+
+#include "app/Driver.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Prefs.h"
+#include "platform/Resources.h"
+#include "platform/Scene.h"
+#include "platform/UI.h"
+#include "progress/PlayerData.h"
+
+#include <cstdio>
+#include <fstream>
+#include <vector>
+
+namespace {
+constexpr int SCREEN_BAND = 40; // never exactly on the screen's edge
+}
+
+Monkey::Monkey(Engine& e, uint64_t s, double dt)
+    : engine(e), seed(s), state(s * 2654435761u + 1), frameTime(dt) {}
+
+// Its own generator: the game's random draws stay the game's, seeded as in any run.
+static uint64_t Next(uint64_t& s) {
+    s ^= s << 13;
+    s ^= s >> 7;
+    s ^= s << 17;
+    return s;
+}
+
+std::string Monkey::NextEvent() {
+    auto below = [&](uint64_t n) { return n ? Next(state) % n : 0; };
+    const int W = Input::ScreenWidth(), H = Input::ScreenHeight();
+    auto point = [&] {
+        return std::to_string(SCREEN_BAND + below(W - 2 * SCREEN_BAND)) + " " +
+               std::to_string(SCREEN_BAND + below(H - 2 * SCREEN_BAND));
+    };
+    auto tapAt = [](const std::string& p) { return "touch down " + p + "\ntouch up\n"; };
+    const uint64_t kind = below(100);
+    if (kind < 45) { // a press on something that can be pressed, sometimes twice quickly
+        std::vector<std::string> targets;
+        for (GameObject* o : engine.GetScene().AllObjects()) {
+            if (!o || !o->ActiveInHierarchy()) continue;
+            auto* sel = o->GetComponent<Selectable>();
+            auto* rt = o->GetComponent<RectTransform>();
+            if (!sel || !rt || !sel->interactable) continue;
+            Rect r = rt->ScreenRect();
+            if (r.w < 2 || r.h < 2) continue;
+            int x = int(r.x + r.w * (0.2 + 0.6 * double(below(100)) / 100));
+            int y = int(r.y + r.h * (0.2 + 0.6 * double(below(100)) / 100));
+            if (x < 0 || y < 0 || x >= W || y >= H) continue;
+            targets.push_back(std::to_string(x) + " " + std::to_string(y) + "  # " + o->Name());
+        }
+        if (!targets.empty()) {
+            const std::string& t = targets[below(targets.size())];
+            std::string p = t.substr(0, t.find("  #"));
+            std::string event = "touch down " + t + "\ntouch up\n";
+            if (below(100) < 20) event += tapAt(p);
+            return event;
+        }
+    }
+    if (kind < 65) { // a drag anywhere: a line, or a finger sliding over buttons
+        std::string event = "touch down " + point() + "\n";
+        for (uint64_t i = 0, n = 2 + below(10); i < n; ++i)
+            event += "touch move " + point() + "\n";
+        return event + "touch up\n";
+    }
+    if (kind < 75) return tapAt(point());
+    if (kind < 80) return "back\n";
+    if (kind < 97) return "wait " + std::to_string(0.05 + double(below(150)) / 100) + "\n";
+    return "wait 3\n"; // long enough for a round to reach its verdict
+}
+
+std::string Monkey::CheckInvariants() {
+    for (const LogLine& l : Log::Lines())
+        if (l.level == LogLevel::Error) return "an error line: " + l.text;
+    Log::Clear(); // checked: the log must not grow for a million events
+    // Stored values stay within what the game can store.
+    for (auto& [key, value] : Prefs::Store().All()) {
+        auto intValue = [&]() -> std::optional<int> {
+            if (auto* i = std::get_if<int>(&value)) return *i;
+            return std::nullopt;
+        };
+        auto bad = [&](int lo, int hi) {
+            auto v = intValue();
+            return v && (*v < lo || *v > hi);
+        };
+        if ((key == "levelMax" && bad(1, 90)) || (key == "levelNowPlay" && bad(1, 90)) ||
+            (key == "coinsNum" && bad(0, 1 << 30)) || (key == "nowBGNum" && bad(0, 8)) ||
+            (key.rfind("scoreMax", 0) == 0 && bad(0, 1000)) ||
+            (key.rfind("hideLevelLocking", 0) == 0 && bad(0, 1)))
+            return "stored " + key + " out of range: " + PrefValueText(value);
+    }
+    // Nothing piles up across levels.
+    const size_t objects = engine.GetScene().ObjectCount();
+    if (objects > baseObjects * 2 + 800)
+        return "the scene holds " + std::to_string(objects) + " objects (" + std::to_string(baseObjects) +
+               " at start)";
+    // The store file on disk always opens.
+    const std::string path = Prefs::Store().Path();
+    if (auto bytes = Resources::ReadText(path)) {
+        PrefTable table;
+        std::string error;
+        if (!PrefFormat::ReadFile(*bytes, PrefFormat::DeriveKey(TWINKISS_STORE_KEY), table, error))
+            return "the store file does not decode: " + error;
+    }
+    return {};
+}
+
+MonkeyResult Monkey::Run(uint64_t events) {
+    MonkeyResult result;
+    Driver driver(engine, frameTime);
+    // Warnings of a million presses would flood the terminal; errors end the run anyway.
+    Log::SetEcho(false);
+    driver.Frames(1);
+    baseObjects = engine.GetScene().ObjectCount();
+    // The events so far, as a script: the replay when something breaks.
+    const std::string replay = Paths::DataDir() + "/monkey-replay-" + std::to_string(seed) + ".txt";
+    std::ofstream log(replay, std::ios::trunc);
+    log << "# monkey seed " << seed << ": replay with twinkiss --headless --seed " << seed
+        << " --script THIS_FILE on a fresh data folder\n";
+    for (uint64_t i = 1; i <= events; ++i) {
+        std::string event = NextEvent();
+        log << "# event " << i << "\n" << event;
+        driver.Run(event, "monkey event " + std::to_string(i));
+        std::string broken = driver.ScriptError().empty() ? CheckInvariants() : driver.ScriptError();
+        result.events = i;
+        if (!broken.empty()) {
+            result.ok = false;
+            result.failure = broken;
+            result.replayPath = replay;
+            log << "# here: " << broken << "\n";
+            Log::SetEcho(true);
+            return result;
+        }
+        if (i % 100000 == 0) Log::Info("monkey: " + std::to_string(i) + " events");
+    }
+    log.close();
+    std::remove(replay.c_str());
+    Log::SetEcho(true);
+    return result;
+}

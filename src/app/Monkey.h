@@ -1,0 +1,32 @@
+#pragma once
+// A seeded random player: taps on whatever can be pressed, taps and drags
+// anywhere (also while a round runs), quick double taps, the back action and
+// waits, played through the automation driver so every event is a script line.
+// After each event it checks what must always hold; on a failure it writes the
+// seed, the event number and a script that replays the events up to it.
+#include "platform/Engine.h"
+
+#include <cstdint>
+#include <string>
+
+struct MonkeyResult {
+    bool ok = true;
+    uint64_t events = 0;    // events played
+    std::string failure;    // what did not hold
+    std::string replayPath; // the script that replays up to the failure
+};
+
+class Monkey {
+  public:
+    Monkey(Engine& engine, uint64_t seed, double frameTime);
+    MonkeyResult Run(uint64_t events);
+
+  private:
+    std::string NextEvent();
+    std::string CheckInvariants();
+    Engine& engine;
+    uint64_t seed;
+    uint64_t state;
+    double frameTime;
+    size_t baseObjects = 0;
+};
