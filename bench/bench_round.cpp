@@ -107,6 +107,12 @@ void BM_Build40EntryLevel(benchmark::State& state) {
     for (auto _ : state) {
         files->LoadLevelDataXml(1);
         scene.FlushDestroyed();
+        // As in the game, a physics step follows every build: Box2D's list of moved
+        // proxies is emptied there, else it grows with every build and the figure
+        // would depend on how long the benchmark runs. The step is not timed.
+        state.PauseTiming();
+        w.physics->FixedStep(1.0f / 60);
+        state.ResumeTiming();
     }
     state.counters["children"] = files->gameObject->ChildCount();
 }

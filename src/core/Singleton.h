@@ -14,10 +14,10 @@ template <class T> class Singleton : public Behaviour {
         return instance.Get();
     }
 
-    // Without creating one: the live instance or nothing.
+    // Without creating one: the live instance or nothing (no scan when none exists).
     static T* Existing() {
         if (T* live = instance.Get()) return live;
-        if (!Scene::HasCurrent()) return nullptr;
+        if (liveCount == 0 || !Scene::HasCurrent()) return nullptr;
         return Scene::Current().FindObjectOfType<T>();
     }
 
@@ -38,8 +38,13 @@ template <class T> class Singleton : public Behaviour {
 
     const char* TypeName() const override { return T::ClassName(); }
 
+  protected:
+    Singleton() { ++liveCount; }
+    ~Singleton() override { --liveCount; }
+
   private:
     static inline Ref<T> instance;
+    static inline int liveCount = 0; // objects of T in existence, found or not
 };
 
 // Each controller names itself once: TWINKISS_SINGLETON_NAME(AudioCtrl)

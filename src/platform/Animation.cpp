@@ -30,6 +30,7 @@ struct Track {
     std::string path; // child of the animated object ("" = the object itself)
     Prop prop = Prop::Scale;
     std::vector<Key> keys;
+    int slot = 0; // the animator's binding of (path, prop), resolved when parsed
 };
 
 struct Clip {
@@ -41,6 +42,7 @@ struct Clip {
 enum class Op { Equals, NotEquals, Greater, Less };
 struct Condition {
     std::string param;
+    int index = -1; // into the parameter values, resolved when parsed
     Op op = Op::Equals;
     int value = 0;
 };
@@ -68,6 +70,10 @@ struct Param {
 struct Controller {
     std::string source;
     std::map<std::string, Param> params; // with their defaults
+    // Names resolved at load: frames index parameter values and bindings directly.
+    std::map<std::string, int> paramIndex; // in name order
+    std::vector<Param> defaults;           // by index
+    std::map<std::pair<std::string, Prop>, int> slots;
     std::vector<State> states;
     std::vector<Transition> any;
     int defaultState = -1;
@@ -111,7 +117,7 @@ std::shared_ptr<const Controller> ControllerFile(const std::string& path) {
 struct Animator::Impl {
     std::string source;
     std::shared_ptr<const Controller> controller; // null: none loaded
-    std::map<std::string, Param> params;          // this animator's values
+    std::vector<Param> values;                    // this animator's, by parameter index
     int current = -1;
     float time = 0;
     mutable std::set<std::string> reported; // unknown names already logged
@@ -128,22 +134,27 @@ struct Animator::Impl {
         Sprite* lastSprite = nullptr;
         bool wrote = false;
     };
-    std::map<std::pair<std::string, Prop>, Binding> bindings;
+    std::vector<Binding> bindings; // by track slot
 
     void Report(const std::string& what) const {
         if (reported.insert(what).second) Log::Error(source + ": " + what);
     }
+    Param* Find(const std::string& name) {
+        if (!controller) return nullptr;
+        auto it = controller->paramIndex.find(name);
+        return it == controller->paramIndex.end() ? nullptr : &values[size_t(it->second)];
+    }
     Param* FindParam(const std::string& name, bool wantBool) {
-        auto it = params.find(name);
-        if (it == params.end()) {
+        Param* p = Find(name);
+        if (!p) {
             Report("unknown animator parameter \"" + name + "\"");
             return nullptr;
         }
-        if (it->second.isBool != wantBool) {
-            Report("animator parameter \"" + name + "\" is " + (it->second.isBool ? "a bool" : "an int"));
+        if (p->isBool != wantBool) {
+            Report("animator parameter \"" + name + "\" is " + (p->isBool ? "a bool" : "an int"));
             return nullptr;
         }
-        return &it->second;
+        return p;
     }
     const std::vector<State>& States() const {
         static const std::vector<State> none;
@@ -152,9 +163,7 @@ struct Animator::Impl {
     bool Holds(const Transition& tr) const {
         if (tr.exitTime && (current < 0 || time < States()[size_t(current)].clip.length)) return false;
         for (auto& c : tr.conditions) {
-            auto it = params.find(c.param);
-            if (it == params.end()) return false;
-            int v = it->second.value;
+            int v = values[size_t(c.index)].value;
             bool ok = c.op == Op::Equals      ? v == c.value
                       : c.op == Op::NotEquals ? v != c.value
                       : c.op == Op::Greater   ? v > c.value
@@ -167,7 +176,7 @@ struct Animator::Impl {
     void Apply(GameObject* self);
     GameObject* Target(GameObject* self, Binding& b, const std::string& path);
     void Capture(Binding& b, GameObject* t, Prop p);
-    void Restore(GameObject* self, const std::pair<std::string, Prop>& key, Binding& b);
+    void Restore(Prop prop, Binding& b);
 };
 
 static void ReadKeyValue(const nlohmann::json& v, Prop prop, Key& k) {
@@ -198,6 +207,7 @@ Clip Controller::ParseClip(const nlohmann::json& c) {
         Track t;
         t.path = path;
         t.prop = prop;
+        t.slot = slots.emplace(std::make_pair(path, prop), int(slots.size())).first->second;
         if (!keys.is_array()) {
             Report("animation track keys must be a list");
             return;
@@ -260,12 +270,13 @@ std::vector<Transition> Controller::ParseTransitions(const nlohmann::json& list)
         for (auto& cj : tj.value("conditions", nlohmann::json::array())) {
             Condition c;
             c.param = cj.value("param", std::string());
-            auto p = params.find(c.param);
-            if (p == params.end()) {
+            auto p = paramIndex.find(c.param);
+            if (p == paramIndex.end()) {
                 Report("transition condition on unknown parameter \"" + c.param + "\"");
                 bad = true;
                 continue;
             }
+            c.index = p->second;
             auto num = [&](const nlohmann::json& v) {
                 return v.is_boolean() ? int(v.get<bool>()) : v.get<int>();
             };
@@ -309,6 +320,10 @@ void Controller::Parse(const nlohmann::json& data) {
         else if (it->is_array())
             for (auto& p : *it)
                 if (p.is_object() && p.contains("name")) addParam(p["name"].get<std::string>(), p);
+    }
+    for (auto& [name, prm] : params) {
+        paramIndex[name] = int(defaults.size());
+        defaults.push_back(prm);
     }
     static const nlohmann::json noStates = nlohmann::json::array();
     auto statesIt = data.find("states");
@@ -405,11 +420,11 @@ void Write(GameObject* t, Prop p, const float* v, const SpriteRef& sprite, const
 }
 } // namespace
 
-void Animator::Impl::Restore(GameObject* self, const std::pair<std::string, Prop>& key, Binding& b) {
+void Animator::Impl::Restore(Prop prop, Binding& b) {
     GameObject* t = b.target.Get();
     if (!t || !b.captured || !b.wrote) return;
     float one[4] = {1, 1, 1, 1}, zero[4] = {0, 0, 0, 0};
-    switch (key.second) {
+    switch (prop) {
     case Prop::Sprite:
         SetSprite(t, b.sprite);
         break;
@@ -444,10 +459,7 @@ void Animator::Impl::Enter(GameObject* self, int state) {
         for (auto& t : States()[size_t(current)].clip.tracks) {
             bool kept = std::any_of(next.tracks.begin(), next.tracks.end(),
                                     [&](const Track& n) { return n.path == t.path && n.prop == t.prop; });
-            if (!kept) {
-                auto key = std::make_pair(t.path, t.prop);
-                if (auto it = bindings.find(key); it != bindings.end()) Restore(self, key, it->second);
-            }
+            if (!kept) Restore(t.prop, bindings[size_t(t.slot)]);
         }
     }
     current = state;
@@ -459,7 +471,7 @@ void Animator::Impl::Apply(GameObject* self) {
     const Clip& clip = States()[size_t(current)].clip;
     float t = clip.loop ? std::fmod(time, clip.length) : std::min(time, clip.length);
     for (auto& track : clip.tracks) {
-        auto& b = bindings[{track.path, track.prop}];
+        auto& b = bindings[size_t(track.slot)];
         GameObject* target = Target(self, b, track.path);
         if (!target) continue;
         if (!b.captured) Capture(b, target, track.prop);
@@ -493,8 +505,16 @@ void Animator::Impl::Apply(GameObject* self) {
     }
 }
 
-Animator::Animator() : impl(std::make_unique<Impl>()) {}
-Animator::~Animator() = default;
+namespace {
+std::vector<Animator*>& LiveAnimators() {
+    static std::vector<Animator*> live;
+    return live;
+}
+} // namespace
+
+Animator::Animator() : impl(std::make_unique<Impl>()) { LiveAnimators().push_back(this); }
+Animator::~Animator() { std::erase(LiveAnimators(), this); }
+const std::vector<Animator*>& Animator::All() { return LiveAnimators(); }
 
 void Animator::Load(const nlohmann::json& data, LoadContext& ctx) {
     auto& m = *impl;
@@ -509,17 +529,19 @@ void Animator::Load(const nlohmann::json& data, LoadContext& ctx) {
         m.controller = std::move(inline_);
     }
     m.current = -1;
-    m.params.clear();
+    m.values.clear();
+    m.bindings.clear();
     if (!m.controller) return;
-    m.params = m.controller->params;
+    m.values = m.controller->defaults;
+    m.bindings.resize(m.controller->slots.size());
     // The component may override parameter defaults of a shared controller.
     if (auto it = data.find("values"); it != data.end() && it->is_object())
         for (auto& [name, v] : it->items()) {
-            auto p = m.params.find(name);
-            if (p == m.params.end())
+            Param* p = m.Find(name);
+            if (!p)
                 m.Report("unknown animator parameter \"" + name + "\"");
             else
-                p->second.value = v.is_boolean() ? int(v.get<bool>()) : v.is_number() ? v.get<int>() : 0;
+                p->value = v.is_boolean() ? int(v.get<bool>()) : v.is_number() ? v.get<int>() : 0;
         }
     if (m.controller->defaultState >= 0) m.Enter(gameObject, m.controller->defaultState);
 }
@@ -543,8 +565,11 @@ void Animator::OnEnable() {
 void Animator::Dump(nlohmann::json& out) const {
     out["state"] = CurrentState();
     nlohmann::json params = nlohmann::json::object();
-    for (auto& [name, p] : impl->params)
-        params[name] = p.isBool ? nlohmann::json(p.value != 0) : nlohmann::json(p.value);
+    if (impl->controller)
+        for (auto& [name, i] : impl->controller->paramIndex) {
+            const Param& p = impl->values[size_t(i)];
+            params[name] = p.isBool ? nlohmann::json(p.value != 0) : nlohmann::json(p.value);
+        }
     out["parameters"] = params;
 }
 
@@ -562,7 +587,9 @@ bool Animator::GetBool(const std::string& name) const {
     auto* p = const_cast<Impl&>(*impl).FindParam(name, true);
     return p && p->value != 0;
 }
-bool Animator::HasParameter(const std::string& name) const { return impl->params.count(name) > 0; }
+bool Animator::HasParameter(const std::string& name) const {
+    return impl->controller && impl->controller->paramIndex.count(name) > 0;
+}
 
 const std::string& Animator::CurrentState() const {
     static const std::string none;
@@ -599,17 +626,23 @@ AnimationSystem* AnimationSystem::Current() { return g_animation; }
 
 void AnimationSystem::Tick(float dt) {
     if (!Scene::HasCurrent()) return;
-    std::vector<Ref<Animator>> animators;
-    std::vector<Ref<ParticleSystem>> effects;
-    for (auto* o : Scene::Current().AllObjects()) {
-        if (!o || !o->ActiveInHierarchy() || o->IsDestroyPending()) continue;
-        for (auto& c : o->Components()) {
-            if (auto* a = dynamic_cast<Animator*>(c.get()))
-                animators.emplace_back(a);
-            else if (auto* p = dynamic_cast<ParticleSystem*>(c.get()))
-                effects.emplace_back(p);
+    // The components this system drives keep their own lists (no scan of the scene);
+    // stepped in the scene's creation order, as a walk over the objects would, and
+    // through handles, so one destroyed by an earlier step is skipped.
+    Scene& scene = Scene::Current();
+    auto collect = [&](const auto& all, auto& out) {
+        out.clear();
+        for (auto* c : all) {
+            GameObject* o = c->gameObject;
+            if (o && &o->GetScene() == &scene && o->ActiveInHierarchy() && !o->IsDestroyPending())
+                out.emplace_back(c);
         }
-    }
+        std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
+            return a.Get()->gameObject->CreationOrder() < b.Get()->gameObject->CreationOrder();
+        });
+    };
+    collect(Animator::All(), animators);
+    collect(ParticleSystem::All(), effects);
     for (auto& a : animators)
         if (auto* an = a.Get()) an->Tick(dt);
     for (auto& p : effects)

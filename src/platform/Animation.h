@@ -2,16 +2,20 @@
 // Animation controllers: named integer and boolean parameters, states and
 // transitions defined in data, clips that animate sprite, scale, position,
 // rotation and colour/alpha over time.
+#include "platform/Particles.h"
 #include "platform/Render.h"
 #include "platform/Scene.h"
 
 #include <map>
 #include <string>
+#include <vector>
 
 class Animator : public Component {
   public:
     Animator();
     ~Animator() override;
+    // Every live animator, in the order they were made (what the animation system steps).
+    static const std::vector<Animator*>& All();
     const char* TypeName() const override { return "Animator"; }
     void Load(const nlohmann::json& data, LoadContext& ctx) override;
     void Dump(nlohmann::json& out) const override;
@@ -41,4 +45,8 @@ class AnimationSystem : public EngineSystem {
     static AnimationSystem* Current();
     void Update(float dt) override { Tick(dt); }
     void Tick(float dt);
+
+  private:
+    std::vector<Ref<Animator>> animators; // this frame's, kept to reuse their memory
+    std::vector<Ref<ParticleSystem>> effects;
 };

@@ -11,6 +11,17 @@
 TWINKISS_COMPONENT(ParticleSystem);
 
 namespace {
+std::vector<ParticleSystem*>& LiveEffects() {
+    static std::vector<ParticleSystem*> live;
+    return live;
+}
+} // namespace
+
+ParticleSystem::ParticleSystem() { LiveEffects().push_back(this); }
+ParticleSystem::~ParticleSystem() { std::erase(LiveEffects(), this); }
+const std::vector<ParticleSystem*>& ParticleSystem::All() { return LiveEffects(); }
+
+namespace {
 constexpr float DEG = 3.14159265358979f / 180;
 }
 

@@ -6,6 +6,10 @@
 
 class ParticleSystem : public Renderer2D {
   public:
+    ParticleSystem();
+    ~ParticleSystem() override;
+    // Every live effect, in the order they were made (what the animation system steps).
+    static const std::vector<ParticleSystem*>& All();
     const char* TypeName() const override { return "ParticleSystem"; }
     void Load(const nlohmann::json& data, LoadContext& ctx) override;
     void Dump(nlohmann::json& out) const override;
