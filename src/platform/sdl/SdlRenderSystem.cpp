@@ -27,6 +27,7 @@
 #include <unordered_set>
 #ifdef __linux__
 #include <sched.h>
+#include <unistd.h>
 #endif
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -179,6 +180,19 @@ unsigned UsableCores() {
     return std::thread::hardware_concurrency();
 }
 
+// Whether the desktop has a GPU to draw with. On Linux a GPU has a DRM render node;
+// without one OpenGL is a CPU rasterizer. SDL_RENDER_DRIVER=software asks for none.
+bool HasGpu() {
+    if (const char* d = SDL_getenv("SDL_RENDER_DRIVER"); d && SDL_strcmp(d, "software") == 0) return false;
+#if defined(__linux__) && !defined(__ANDROID__)
+    for (int i = 128; i < 136; ++i)
+        if (access(("/dev/dri/renderD" + std::to_string(i)).c_str(), F_OK) == 0) return true;
+    return false;
+#else
+    return true;
+#endif
+}
+
 SDL_Rect Intersection(const SDL_Rect& a, const SDL_Rect& b) {
     SDL_Rect r{};
     if (!SDL_IntersectRect(&a, &b, &r)) return {0, 0, 0, 0};
@@ -214,6 +228,10 @@ struct RenderSystem::Impl {
     SDL_Renderer* renderer = nullptr;
     SDL_Surface* surface = nullptr; // headless frame
     SDL_Texture* target = nullptr;  // windowed frame, copied to the window letterboxed
+    // A window with no GPU: the frame is composed as headless and copied to the
+    // window's own surface (no GL rasterizer in memory, only changed parts redrawn).
+    bool composedWindow = false;
+    SDL_Rect letterbox{}; // where the frame goes in the window
     SDL_Texture* disc = nullptr;
     uint64_t serial = 0;
     bool videoInit = false, ttfInit = false, fontMissingLogged = false;
@@ -297,6 +315,8 @@ struct RenderSystem::Impl {
     uint64_t BuildList();
     void Execute();
     void Present();
+    void PresentComposed(bool whole);
+    Vec2 WindowToLogical(int x, int y) const;
     void DrawSprite(const DrawItem& it);
     bool CoversScreen(const DrawItem& it);
     void Copy(SDL_Texture* tex, bool opaque, SDL_FRect dst, Color tint, float angle, SDL_RendererFlip flip);
@@ -351,7 +371,16 @@ RenderSystem::RenderSystem(const Options& options) : impl(std::make_unique<Impl>
                                         ww, wh, flags);
             if (!m.window) Log::Error(std::string("cannot open the window: ") + SDL_GetError());
         }
-        if (m.window) {
+        if (m.window && !HasGpu()) {
+            // No GPU: OpenGL would be a software rasterizer, heavy in memory and slower
+            // than composing the frame ourselves; SDL must not probe GL for its surface.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            m.surface = SDL_CreateRGBSurfaceWithFormat(0, m.W(), m.H(), 32, SDL_PIXELFORMAT_ARGB8888);
+            if (m.surface) m.renderer = SDL_CreateSoftwareRenderer(m.surface);
+            m.composedWindow = m.renderer != nullptr;
+            if (!m.composedWindow)
+                Log::Error(std::string("cannot compose the window's frame: ") + SDL_GetError());
+        } else if (m.window) {
             Uint32 rflags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
             if (m.opt.vsync) rflags |= SDL_RENDERER_PRESENTVSYNC;
             m.renderer = SDL_CreateRenderer(m.window, -1, rflags);
@@ -608,7 +637,62 @@ void RenderSystem::Impl::Execute() {
     if (drawCount % 600 == 0) Prune();
 }
 
+Vec2 RenderSystem::Impl::WindowToLogical(int x, int y) const {
+    if (!composedWindow || letterbox.w <= 0 || letterbox.h <= 0) return {float(x), float(y)};
+    return {float(x - letterbox.x) * float(W()) / float(letterbox.w),
+            float(y - letterbox.y) * float(H()) / float(letterbox.h)};
+}
+
+void RenderSystem::Impl::PresentComposed(bool whole) {
+    SDL_Surface* out = window ? SDL_GetWindowSurface(window) : nullptr;
+    needPresent = false;
+    if (!out || !surface) return;
+    // The frame keeps its shape: centred, scaled to fit, black bars beside it.
+    float k = std::min(float(out->w) / float(W()), float(out->h) / float(H()));
+    SDL_Rect box{0, 0, std::max(1, int(float(W()) * k)), std::max(1, int(float(H()) * k))};
+    box.x = (out->w - box.w) / 2, box.y = (out->h - box.h) / 2;
+    if (!SDL_RectEquals(&box, &letterbox)) whole = true;
+    letterbox = box;
+    std::vector<SDL_Rect> parts;
+    if (whole) {
+        SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
+        parts.push_back({0, 0, W(), H()});
+    } else {
+        parts = lastDirty;
+    }
+    std::vector<SDL_Rect> shown;
+    for (SDL_Rect src : parts) {
+        if (box.w == W() && box.h == H()) {
+            SDL_Rect dst{box.x + src.x, box.y + src.y, src.w, src.h};
+            SDL_BlitSurface(surface, &src, out, &dst);
+            shown.push_back({box.x + src.x, box.y + src.y, src.w, src.h});
+            continue;
+        }
+        // Scaled: whole window pixels that cover the part, sampled back from the frame.
+        int x0 = box.x + int(std::floor(float(src.x) * k)), y0 = box.y + int(std::floor(float(src.y) * k));
+        int x1 = box.x + int(std::ceil(float(src.x + src.w) * k)),
+            y1 = box.y + int(std::ceil(float(src.y + src.h) * k));
+        x1 = std::min(x1, box.x + box.w), y1 = std::min(y1, box.y + box.h);
+        if (x1 <= x0 || y1 <= y0) continue;
+        SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
+        SDL_Rect from{int(float(x0 - box.x) / k), int(float(y0 - box.y) / k), 0, 0};
+        from.w = std::min(W() - from.x, std::max(1, int(std::lround(float(dst.w) / k))));
+        from.h = std::min(H() - from.y, std::max(1, int(std::lround(float(dst.h) / k))));
+        if (whole) from = {0, 0, W(), H()}, dst = box;
+        SDL_BlitScaled(surface, &from, out, &dst);
+        shown.push_back(dst);
+    }
+    if (whole)
+        SDL_UpdateWindowSurface(window);
+    else if (!shown.empty())
+        SDL_UpdateWindowSurfaceRects(window, shown.data(), int(shown.size()));
+}
+
 void RenderSystem::Impl::Present() {
+    if (composedWindow) {
+        PresentComposed(true);
+        return;
+    }
     if (!renderer || !window || !target) {
         needPresent = false;
         return;
@@ -789,10 +873,14 @@ void RenderSystem::Render() {
     uint64_t sig = m.BuildList();
     if (m.surface) {
         m.Prepare();
-        if (!m.Compose(!m.haveFrame)) return;
+        if (!m.Compose(!m.haveFrame)) {
+            if (m.composedWindow && m.needPresent) m.PresentComposed(true);
+            return;
+        }
         m.lastSignature = sig;
         m.drewLast = true;
         ++m.framesDrawn;
+        if (m.composedWindow) m.PresentComposed(m.needPresent);
         return;
     }
     if (m.haveFrame && sig == m.lastSignature) {
@@ -1225,7 +1313,10 @@ bool RenderSystem::PumpEvents() {
         if (Engine::HasCurrent()) Engine::Current().SetFocus(f);
     };
     // Logical pixels with y counted up from the bottom edge (SDL has mapped them through the letterbox).
-    auto mouse = [&](int x, int y) { return Vec2{float(x), float(m.H() - y)}; };
+    auto mouse = [&](int x, int y) {
+        Vec2 p = m.WindowToLogical(x, y);
+        return Vec2{p.x, float(m.H()) - p.y};
+    };
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
