@@ -36,6 +36,12 @@ game_seconds() {
        END { printf "%.2f", t }' "$1"
 }
 
+# A solution as the tests play it: after the policy is accepted, where the tree has that step.
+played() { # src script
+  [ -f "$1/tests/solutions/accept-policy.txt" ] && cat "$1/tests/solutions/accept-policy.txt"
+  cat "$2"
+}
+
 declare -A R
 measure_build() { # label build
   local label="$1" build="$2" src bin
@@ -44,9 +50,15 @@ measure_build() { # label build
   [ -x "$bin" ] || { echo "no game binary at $bin" >&2; exit 2; }
   local total_game=0 total_cpu=0 peak=0 worst_speed="" t0 t1 fails=0
   t0=$(date +%s%N)
+  mkdir -p "$work/$label"
+  if [ -f "$src/tests/solutions/accept-policy.txt" ]; then
+    cp "$src/tests/solutions/accept-policy.txt" "$work/$label/accept.txt"
+  fi
   for s in "$src"/tests/solutions/level*.txt; do
     local name game out wall cpu rss rc
     name="$(basename "$s" .txt)"
+    played "$src" "$s" >"$work/$label/$name.txt"
+    s="$work/$label/$name.txt"
     game="$(game_seconds "$s")"
     rm -rf "$work/data"
     rc=0
@@ -63,17 +75,17 @@ measure_build() { # label build
     [ "$rss" -gt "$peak" ] && peak=$rss
   done
   t1=$(date +%s%N)
-  R[$label,solutions]="$(ls "$src"/tests/solutions/level*.txt | wc -l) scripts, ${total_game} s of game in ${total_cpu} s CPU, $(((t1 - t0) / 1000000)) ms wall; slowest $worst_speed x real time; failed $fails"
+  R[$label,solutions]="$(ls "$work/$label"/level*.txt | wc -l) scripts, ${total_game} s of game in ${total_cpu} s CPU, $(((t1 - t0) / 1000000)) ms wall; slowest $worst_speed x real time; failed $fails"
   R[$label,headless_rss]="$((peak / 1024)) MB"
 
   # In a window under Xvfb: peak memory over the same scripts, then the idle cost.
   cat >"$work/window.sh" <<'EOF'
 #!/usr/bin/env bash
 set -euo pipefail
-bin="$1" src="$2" work="$3" idle="$4"
+bin="$1" scripts="$2" work="$3" idle="$4"
 export SDL_AUDIODRIVER=dummy
 peak=0
-for s in "$src"/tests/solutions/level*.txt; do
+for s in "$scripts"/level*.txt; do
   rm -rf "$work/wdata"
   /usr/bin/time -f "%M" -o "$work/wtime" "$bin" --seed 1 --data-dir "$work/wdata" --screen 1920x1080 \
     --script "$s" >/dev/null 2>&1 || true
@@ -82,6 +94,10 @@ for s in "$src"/tests/solutions/level*.txt; do
 done
 echo "window_rss_mb=$((peak / 1024))"
 rm -rf "$work/wdata"
+# Where the game asks for the terms first, they are accepted as the solutions do.
+if [ -f "$scripts/accept.txt" ]; then
+  "$bin" --headless --data-dir "$work/wdata" --script "$scripts/accept.txt" >/dev/null 2>&1 || true
+fi
 "$bin" --data-dir "$work/wdata" --screen 1920x1080 >/dev/null 2>&1 &
 pid=$!
 for _ in $(seq 1 100); do
@@ -105,7 +121,7 @@ echo "idle_percent=$(share $((c2 - c1)) $((t2 - t1)))"
 echo "idle_run_rss_mb=$rss"
 EOF
   chmod +x "$work/window.sh"
-  xvfb-run -a -s "-screen 0 1920x1080x24" "$work/window.sh" "$bin" "$src" "$work" "$idle_seconds" >"$work/window.out"
+  xvfb-run -a -s "-screen 0 1920x1080x24" "$work/window.sh" "$bin" "$work/$label" "$work" "$idle_seconds" >"$work/window.out"
   R[$label,window_rss]="$(sed -n 's/window_rss_mb=//p' "$work/window.out") MB (solutions), $(sed -n 's/idle_run_rss_mb=//p' "$work/window.out") MB (played idle)"
   R[$label,after_play]="$(sed -n 's/after_play_percent=//p' "$work/window.out") % of a core for 3 s after Play"
   R[$label,idle]="$(sed -n 's/idle_percent=//p' "$work/window.out") % of a core over ${idle_seconds} s on the still level"
@@ -118,7 +134,7 @@ EOF
   if [ "${INSTR:-0}" = 1 ] && command -v valgrind >/dev/null; then
     rm -rf "$work/data"
     R[$label,instr]="$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "$bin" --headless --seed 1 \
-      --data-dir "$work/data" --script "$src/tests/solutions/level1.txt" 2>&1 |
+      --data-dir "$work/data" --script "$work/$label/level1.txt" 2>&1 |
       sed -n 's/.*Collected : *\([0-9]*\).*/\1/p') instructions (level 1)"
   fi
 }
