@@ -64,7 +64,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     App app(options);
-    if (!app.Start()) return 1;
+    // Nothing to show (no assets, no usable scene, no renderer): the reason is in the log.
+    if (!app.Start()) return 2;
     return app.Run();
 }
 

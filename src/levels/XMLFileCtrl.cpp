@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <set>
 
 TWINKISS_COMPONENT(XMLFileCtrl);
 
@@ -19,6 +20,7 @@ struct XMLFileCtrl::Document {
     pugi::xml_document doc;
     std::string source; // path it was read from
     bool loaded = false;
+    std::set<std::string> reported; // data errors already logged: a level rebuilt says it once
 };
 
 std::unique_ptr<XMLFileCtrl::Document> XMLFileCtrl::xmlDoc;
@@ -250,28 +252,32 @@ void XMLFileCtrl::LoadLevelDataXml(int levelNum) {
     DestroyAllChildren();
     if (levelNum < 1 || levelNum > LEVEL_MAX) return;
     const std::string level = "level" + std::to_string(levelNum);
+    auto report = [](const std::string& line) {
+        if (!xmlDoc || xmlDoc->reported.insert(line).second) Log::Error(line);
+    };
     if (!IsLevelFileLoaded()) {
-        Log::Error("LoadLevelDataXml: no level file is loaded; " + level + " is not built");
+        // A file that could not be read or parsed was named when it was read.
+        if (!xmlDoc) report("LoadLevelDataXml: no level file is loaded; " + level + " is not built");
         return;
     }
     // "/LevelData/levelN/childOrderNumI/Pos": the first element of each name counts, so
     // the level and entry elements are looked up once and their fields below them.
+    const std::string where = "level file " + xmlDoc->source + ": "; // which file a data error is in
     const pugi::xml_node levelNode = NodeAt(xmlDoc->doc, "/LevelData/" + level);
     auto countText = levelNode ? TextAt(levelNode, "childsCount") : std::nullopt;
     int count = 0;
     if (!countText) {
-        Log::Error("level file: " + level + " has no childsCount; nothing is built");
+        report(where + level + " has no childsCount; nothing is built");
         return;
     }
     if (!ParseInteger(*countText, count)) {
-        Log::Error("level file: " + level + " childsCount \"" + *countText + "\" is not an integer");
+        report(where + level + " childsCount \"" + *countText + "\" is not an integer");
         return;
     }
     for (int i = 0; i < count; ++i) {
         const pugi::xml_node entry = NodeAt(levelNode, "childOrderNum" + std::to_string(i));
         auto fail = [&](const std::string& what) {
-            Log::Error("level file: " + level + " entry " + std::to_string(i) + ": " + what +
-                       "; the build stops here");
+            report(where + level + " entry " + std::to_string(i) + ": " + what + "; the build stops here");
         };
         auto prefab = TextAt(entry, "prefab");
         auto pos = TextAt(entry, "Pos");
@@ -286,7 +292,7 @@ void XMLFileCtrl::LoadLevelDataXml(int levelNum) {
         if (name.empty()) return fail("empty template name in \"" + *prefab + "\"");
         std::string path = "Prefab/" + name;
         const Template* tpl = Resources::LoadTemplate(path);
-        if (!tpl) return fail("template " + path + " not found");
+        if (!tpl) return fail("template " + path + " not found or not readable");
         float p[3], r[4], s[3];
         if (!ParseNumbers(*pos, 3, p)) return fail("Pos \"" + *pos + "\" is not three numbers");
         if (!ParseNumbers(*rote, 4, r)) return fail("Rote \"" + *rote + "\" is not four numbers");

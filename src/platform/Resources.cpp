@@ -92,7 +92,11 @@ const Template* LoadTemplate(const std::string& path) {
     auto& cache = S().templates;
     if (auto it = cache.find(path); it != cache.end()) return it->second.get();
     auto data = ReadJson(path, "resource");
-    if (!data) return nullptr;
+    if (!data) {
+        // Remembered: a broken template used many times is reported once.
+        cache[path] = nullptr;
+        return nullptr;
+    }
     auto tpl = std::make_unique<Template>();
     tpl->path = path;
     tpl->data = std::move(*data);

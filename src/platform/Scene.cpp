@@ -461,13 +461,21 @@ bool Scene::Load(const Template& sceneFile) {
     LoadContext ctx;
     ctx.source = sceneFile.path;
     ++buildDepth;
-    try {
-        for (auto& node : *it)
-            Build(node, nullptr, ctx, 0);
-    } catch (const std::exception& e) {
-        Log::Error(sceneFile.path + ": bad scene data: " + e.what());
+    size_t built = 0;
+    for (size_t i = 0; i < it->size(); ++i) {
+        // One bad entry costs only itself: the rest of the scene is still built.
+        try {
+            if (Build((*it)[i], nullptr, ctx, 0)) ++built;
+        } catch (const std::exception& e) {
+            Log::Error(sceneFile.path + ": bad scene data in object " + std::to_string(i) + ": " + e.what());
+        }
+        ctx.source = sceneFile.path;
     }
     --buildDepth;
+    if (built == 0 && !it->empty()) {
+        Log::Error(sceneFile.path + ": none of its objects could be built");
+        return false;
+    }
     FinishBuild(ctx, nullptr);
     // Every object's creation work runs before any first-frame work.
     AwakePending();

@@ -3,6 +3,8 @@
 #include "app/App.h"
 #include "platform/Log.h"
 
+#include "GameRun.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,23 +16,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-struct GameRun {
-    int code = -1;
-    std::string out; // stdout and stderr, as the terminal shows them
-};
-GameRun RunGame(const std::string& args) {
-    GameRun r;
-    std::string cmd = std::string(TWINKISS_BINARY) + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        r.out.append(buf.data(), n);
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
 std::string ReadFile(const fs::path& p) {
     std::ifstream in(p);
     std::stringstream s;

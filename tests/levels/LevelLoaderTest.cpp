@@ -34,7 +34,7 @@ TEST(LevelLoader, LooseNumberFormsAndExtraNumbers) {
     EXPECT_FLOAT_EQ(boy->Position().x, 1.5f);
     EXPECT_FLOAT_EQ(boy->Position().y, -2.0f);
     EXPECT_FLOAT_EQ(boy->LocalScale().x, 1.0f);
-    EXPECT_FALSE(Log::Contains("level file:"));
+    EXPECT_FALSE(Log::Contains(".xml: level"));
 }
 
 TEST(LevelLoader, EntryCountRules) {
@@ -45,7 +45,7 @@ TEST(LevelLoader, EntryCountRules) {
     for (int level : {13, 14}) { // 0 and -1
         Game g(level);
         EXPECT_EQ(g.Root()->ChildCount(), 0) << level;
-        EXPECT_FALSE(Log::Contains("level file:")) << level;
+        EXPECT_FALSE(Log::Contains(".xml: level")) << level;
     }
 }
 
@@ -53,7 +53,7 @@ TEST(LevelLoader, DataErrorStopsTheBuildAtThatEntry) {
     {
         Game g(11); // the second entry names a missing template
         EXPECT_EQ(ChildNames(g.Root()), (std::vector<std::string>{"EmojBoy"}));
-        EXPECT_TRUE(Log::Contains("level file: level11 entry 1: template Prefab/NoSuchTemplate not found"));
+        EXPECT_TRUE(Log::Contains(".xml: level11 entry 1: template Prefab/NoSuchTemplate not found"));
     }
     {
         Game g(18); // "1.00;2.00;0.00"
@@ -104,7 +104,8 @@ TEST(LevelLoader, UnreadableFileBuildsNothing) {
     Game g(1, "/nonexistent/LevelDataDoc.xml");
     EXPECT_EQ(g.Root()->ChildCount(), 0);
     EXPECT_TRUE(Log::Contains("cannot read the level file /nonexistent/LevelDataDoc.xml"));
-    EXPECT_TRUE(Log::Contains("no level file is loaded"));
+    // The read error is the one line: the level built after it does not repeat it.
+    EXPECT_FALSE(Log::Contains("no level file is loaded"));
 }
 
 TEST(LevelLoader, BadXmlIsReported) {

@@ -143,6 +143,8 @@ struct AudioSource::Impl {
     double playedBefore = 0; // seconds played before that (pauses)
     int channel = -1;
     std::vector<double> oneShotEnds;
+    // A clip that failed to load was reported then: these say so once, not at every play.
+    bool warnedNoClip = false, warnedNoOneShot = false;
 
     double Position() const { return playedBefore + (Time::Now() - startTime); }
     bool Sounding() const {
@@ -205,6 +207,14 @@ void AudioSource::OnDestroyed() {
     impl->channel = -1;
 }
 
+namespace {
+void WarnNoClip(const AudioSource& s, bool& warned, const char* call) {
+    if (warned) return;
+    warned = true;
+    Log::Warning(Describe(s) + ": " + call + " with no clip, nothing plays");
+}
+} // namespace
+
 void AudioSource::SetVolume(float v) {
     volume = std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
     if (impl->channel >= 0) MixerAudio::SetVolume(impl->channel, volume);
@@ -212,10 +222,7 @@ void AudioSource::SetVolume(float v) {
 
 void AudioSource::Play() {
     auto& im = *impl;
-    if (!clip) {
-        Log::Warning(Describe(*this) + ": Play with no clip, nothing plays");
-        return;
-    }
+    if (!clip) return WarnNoClip(*this, im.warnedNoClip, "Play");
     if (im.channel < 0) im.channel = MixerAudio::AcquireChannel();
     if (im.state == Impl::State::Paused && im.playing == clip) {
         im.state = Impl::State::Playing;
@@ -253,10 +260,7 @@ bool AudioSource::IsPlaying() const { return impl->Sounding(); }
 bool AudioSource::IsPaused() const { return impl->state == Impl::State::Paused; }
 
 void AudioSource::PlayOneShot(const AudioClipRef& oneShot) {
-    if (!oneShot) {
-        Log::Warning(Describe(*this) + ": PlayOneShot with no clip, nothing plays");
-        return;
-    }
+    if (!oneShot) return WarnNoClip(*this, impl->warnedNoOneShot, "PlayOneShot");
     ++oneShotsFired;
     lastOneShot = oneShot->path;
     double now = Time::Now();
