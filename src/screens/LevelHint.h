@@ -16,6 +16,12 @@ class LevelHint : public Behaviour {
     // a round or a panel holds the play field.
     static std::string HintNow();
 
+    // Where the hint goes (a fraction of the screen's height, from the bottom): the
+    // bottom of the play field unless the level has objects there, then just under
+    // the top bar, then further in; the hint is never drawn over a face if it can help it.
+    static float FreeHeight();
+
   private:
+    void Place();
     Ref<Text> text;
 };

@@ -6,6 +6,8 @@
 #include "drawing/DrawLineCtrl.h"
 #include "levels/LevelInfo.h"
 #include "platform/Audio.h"
+#include "platform/Render.h"
+#include "screens/LevelHint.h"
 #include "screens/UIController.h"
 
 namespace {
@@ -240,5 +242,14 @@ TEST_F(GameFixture, TheHintWaitsForTheFirstLineAndComesBackOnAnEmptyBoard) {
         frames 1
         expect text HintText ""
     )");
+    // Level 2's faces start high: the hint goes to the bottom; with a face down
+    // there it moves out of the way.
+    EXPECT_FLOAT_EQ(LevelHint::FreeHeight(), 0.074f);
+    GameObject* face = Find("LevelRoot")->Children().front();
+    face->SetPosition({0, -2.1f, 0});
+    const float moved = LevelHint::FreeHeight();
+    EXPECT_GT(moved, 0.074f);
+    const float faceY = Camera::Main()->WorldToScreenPoint(face->Position()).y / 1080;
+    EXPECT_GT(std::fabs(moved - faceY), 0.1f) << "the hint would cover the face";
     LevelInfo::Reset();
 }
