@@ -507,8 +507,9 @@ void Animator::Impl::Apply(GameObject* self) {
 
 namespace {
 std::vector<Animator*>& LiveAnimators() {
-    static std::vector<Animator*> live;
-    return live;
+    // Never destroyed: a component that outlives static destruction still unregisters.
+    static auto* live = new std::vector<Animator*>;
+    return *live;
 }
 } // namespace
 

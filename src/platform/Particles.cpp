@@ -12,8 +12,9 @@ TWINKISS_COMPONENT(ParticleSystem);
 
 namespace {
 std::vector<ParticleSystem*>& LiveEffects() {
-    static std::vector<ParticleSystem*> live;
-    return live;
+    // Never destroyed: a component that outlives static destruction still unregisters.
+    static auto* live = new std::vector<ParticleSystem*>;
+    return *live;
 }
 } // namespace
 
