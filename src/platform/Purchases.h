@@ -37,7 +37,6 @@ enum class PurchaseFailureReason {
     DuplicateTransaction,
     Unknown
 };
-const char* ToString(InitializationFailureReason reason);
 const char* ToString(PurchaseFailureReason reason);
 // "UserCancelled" -> the reason; false for a name that is none.
 bool ParsePurchaseFailureReason(const std::string& name, PurchaseFailureReason& out);

@@ -7,7 +7,6 @@
 #include <string>
 
 enum class RateResult { Rated, RemindLater, Declined, Closed };
-const char* ToString(RateResult result);
 
 class RatingDialogService : public ServiceBase {
   public:

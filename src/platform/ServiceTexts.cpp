@@ -1,19 +1,6 @@
 // Texts of the service enums and the web address check shared by every implementation.
 #include "platform/Browser.h"
 #include "platform/Purchases.h"
-#include "platform/RatingDialog.h"
-
-const char* ToString(InitializationFailureReason reason) {
-    switch (reason) {
-    case InitializationFailureReason::PurchasingUnavailable:
-        return "PurchasingUnavailable";
-    case InitializationFailureReason::NoProductsAvailable:
-        return "NoProductsAvailable";
-    case InitializationFailureReason::AppNotKnown:
-        return "AppNotKnown";
-    }
-    return "Unknown";
-}
 
 namespace {
 constexpr PurchaseFailureReason ALL_FAILURES[] = {
@@ -49,20 +36,6 @@ bool ParsePurchaseFailureReason(const std::string& name, PurchaseFailureReason& 
     for (auto r : ALL_FAILURES)
         if (name == ToString(r)) return out = r, true;
     return false;
-}
-
-const char* ToString(RateResult result) {
-    switch (result) {
-    case RateResult::Rated:
-        return "rated";
-    case RateResult::RemindLater:
-        return "later";
-    case RateResult::Declined:
-        return "declined";
-    case RateResult::Closed:
-        return "close";
-    }
-    return "close";
 }
 
 bool IsWebAddress(const std::string& url) {
