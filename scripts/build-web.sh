@@ -42,9 +42,20 @@ PREFIX=$("$ROOT/scripts/web-libs.sh" | tail -1)
 (cd "$ROOT" && scripts/bootstrap.sh && cmake --preset default >/dev/null &&
   cmake --build --preset default --target twinkiss_assets >/dev/null)
 
+# Stage what the build generates now: an older build's leftovers (a .wav whose
+# music is now .ogg) must not travel to every browser.
+GEN="$ROOT/build/web-gen"
+rm -rf "$GEN" && mkdir -p "$GEN/Audio" "$GEN/Fonts"
+cp "$ROOT"/build/default/assets/Fonts/*.ttf "$GEN/Fonts/"
+for f in "$ROOT"/build/default/assets/Audio/*; do
+  base="${f%.*}"
+  if [ "${f##*.}" = wav ] && [ -f "$base.ogg" ]; then continue; fi
+  cp "$f" "$GEN/Audio/"
+done
+
 emcmake cmake -S "$ROOT" -B "$ROOT/build/web-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DTWINKISS_WEB=ON -DBUILD_TESTING=OFF -DCMAKE_PREFIX_PATH="$PREFIX" -DCMAKE_FIND_ROOT_PATH="$PREFIX" \
-  -DTWINKISS_WEB_PREFIX="$PREFIX" -DTWINKISS_GENERATED_DIR="$ROOT/build/default/assets" >/dev/null
+  -DTWINKISS_WEB_PREFIX="$PREFIX" -DTWINKISS_GENERATED_DIR="$GEN" >/dev/null
 cmake --build "$ROOT/build/web-build" -j "$JOBS"
 mkdir -p "$ROOT/build/web"
 cp "$ROOT/build/web-build/src/twinkiss.js" "$ROOT/build/web-build/src/twinkiss.wasm" \

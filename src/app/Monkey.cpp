@@ -76,7 +76,10 @@ std::string Monkey::CheckInvariants() {
         if (l.level == LogLevel::Error) return "an error line: " + l.text;
     Log::Clear(); // checked: the log must not grow for a million events
     // Stored values stay within what the game can store.
-    for (auto& [key, value] : Prefs::Store().All()) {
+    for (auto& entry : Prefs::Store().All()) {
+        // Named copies: a lambda may not capture a structured binding on every compiler we build with.
+        const std::string& key = entry.first;
+        const PrefValue& value = entry.second;
         auto intValue = [&]() -> std::optional<int> {
             if (auto* i = std::get_if<int>(&value)) return *i;
             return std::nullopt;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <string>
 #include <system_error>
+#include <type_traits>
 
 #if defined(__EMSCRIPTEN__)
 #include <experimental/coroutine>
@@ -22,7 +23,8 @@ namespace coro = std;
 namespace compat {
 // A decimal number as std::from_chars(first, last, out, chars_format::general)
 // reads it: no leading space or '+', no hexadecimal, the longest valid prefix.
-inline std::from_chars_result FromChars(const char* first, const char* last, float& out) {
+template <class T> std::from_chars_result FromChars(const char* first, const char* last, T& out) {
+    static_assert(std::is_same_v<T, float> || std::is_same_v<T, double>, "for whole numbers std::from_chars serves");
 #if defined(__EMSCRIPTEN__)
     auto invalid = [&] { return std::from_chars_result{first, std::errc::invalid_argument}; };
     if (first == last || std::isspace((unsigned char)*first) || *first == '+') return invalid();
@@ -32,7 +34,7 @@ inline std::from_chars_result FromChars(const char* first, const char* last, flo
     std::string text(first, last); // strtof wants its text ended
     char* end = nullptr;
     errno = 0;
-    float v = std::strtof(text.c_str(), &end);
+    T v = std::is_same_v<T, float> ? T(std::strtof(text.c_str(), &end)) : T(std::strtod(text.c_str(), &end));
     if (end == text.c_str()) return invalid();
     const char* stop = first + (end - text.c_str());
     if (errno == ERANGE) return {stop, std::errc::result_out_of_range};

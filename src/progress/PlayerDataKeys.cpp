@@ -1,5 +1,6 @@
 // Stored keys written by name through the game's own setters: the automation
 // driver's "set pref" uses this so scripts never poke the store behind the game.
+#include "platform/Compat.h"
 #include "platform/Prefs.h"
 #include "progress/PlayerData.h"
 
@@ -18,7 +19,7 @@ bool ParseBool(const std::string& s, bool& out) {
     return false;
 }
 bool ParseDouble(const std::string& s, double& out) {
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    auto [end, ec] = compat::FromChars(s.data(), s.data() + s.size(), out);
     return !s.empty() && ec == std::errc() && end == s.data() + s.size();
 }
 

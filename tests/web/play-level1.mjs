@@ -170,7 +170,7 @@ const loadBytes = { ...sent };
 if (s) {
   // A first start asks for the policy's acceptance before anything else can be touched.
   if (object(s, "PolicyPanel")) {
-    for (const name of ["PolicyToggle", "PolicyAgreeButton"]) if (object(s, name)) await tap(name);
+    for (const name of ["AcceptToggle", "AcceptButton"]) if (object(s, name)) await tap(name);
     s = await waitFor("the policy panel closes", (s) => !object(s, "PolicyPanel"), 5);
   }
   await tap("PlayButton");

@@ -1429,6 +1429,7 @@ int SDLCALL MemClose(SDL_RWops* ctx) {
 }
 } // namespace
 
+#ifndef __EMSCRIPTEN__ // the browser build has no PNG writer in SDL_image: see web/WebPng.cpp
 std::vector<uint8_t> EncodePng(const RenderSystem::Picture& picture) {
     std::vector<uint8_t> out;
     if (picture.width <= 0 || picture.height <= 0 ||
@@ -1460,3 +1461,4 @@ std::vector<uint8_t> EncodePng(const RenderSystem::Picture& picture) {
     }
     return out;
 }
+#endif
