@@ -163,7 +163,7 @@ void BuildLineMesh(const std::vector<Vec3>& input, float startWidth, float endWi
 // Rotations are drawn from copies turned in steps of this many degrees, so a rolling
 // face is a plain blit (and a tiny turn is not a change at all).
 constexpr float ROTATION_STEP = 2;
-constexpr size_t VARIANT_BYTES_MAX = size_t(64) << 20;
+constexpr size_t VARIANT_BYTES_MAX = size_t(24) << 20; // a window composes too: keep it small
 // Beyond this share of the screen, one whole redraw is cheaper than many parts.
 constexpr double DIRTY_SHARE_FOR_FULL = 0.6;
 constexpr double PARALLEL_SHARE = 0.25; // of the screen: below it a second thread costs more than it saves
