@@ -95,6 +95,22 @@ TEST_F(BadInput, ScaleToZeroDropsTheShapeAndBackRestoresIt) {
     EXPECT_TRUE(o->GetComponent<Collider2D>()->HasShape());
 }
 
+TEST_F(BadInput, AScaleFarBeyondTheScreenDropsTheShapeInsteadOfAborting) {
+    // A damaged level file once scaled a face by 6.7e31: Box2D asserted on the infinite mass.
+    for (Vec3 scale : {Vec3{1, 6.7e31f, 1}, Vec3{8e6f, 1, 1}}) {
+        Log::Clear();
+        GameObject* ball = Ball("Huge", {0, 0});
+        ball->SetLocalScale(scale);
+        EXPECT_FALSE(ball->GetComponent<Collider2D>()->HasShape()) << scale.x << " " << scale.y;
+        EXPECT_TRUE(LoggedError("/Huge: a collider shape reaches beyond a million units")) << scale.x;
+        Frames(3);
+        ball->SetLocalScale({1, 1, 1});
+        EXPECT_TRUE(ball->GetComponent<Collider2D>()->HasShape());
+        S().Destroy(ball);
+        Frames(1);
+    }
+}
+
 TEST_F(BadInput, TemplateValuesOfTheWrongKindAreErrorLines) {
     Log::Clear();
     Template tpl{"Prefab/Broken", nlohmann::json::parse(R"({

@@ -88,6 +88,26 @@ struct ShapeBuilder {
         return std::max(std::fabs(s.x), std::fabs(s.y));
     }
     void Add(const b2Shape& shape) {
+        // A scale far beyond the screen (a damaged file) would give an infinite mass, which Box2D
+        // meets with an abort: such a shape is left out, with a line saying why.
+        constexpr float FAR = 1e6f;
+        b2MassData mass;
+        shape.ComputeMass(&mass, def.density);
+        bool ok = std::isfinite(mass.mass) && std::isfinite(mass.I);
+        b2Transform identity;
+        identity.SetIdentity();
+        for (int32 i = 0; ok && i < shape.GetChildCount(); ++i) {
+            b2AABB box;
+            shape.ComputeAABB(&box, identity, i);
+            ok = box.lowerBound.x > -FAR && box.lowerBound.y > -FAR && box.upperBound.x < FAR &&
+                 box.upperBound.y < FAR;
+        }
+        if (!ok) {
+            Log::Error(object->Path() + ": a collider shape reaches beyond a million units (scale " +
+                       std::to_string(object->LossyScale().x) + ", " +
+                       std::to_string(object->LossyScale().y) + "); the collider has no shape");
+            return;
+        }
         def.shape = &shape;
         out->push_back(body->CreateFixture(&def));
     }
