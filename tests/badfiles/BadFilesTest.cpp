@@ -38,7 +38,9 @@ size_t Count(const std::string& text, const std::string& part) {
     return n;
 }
 
-const std::string GARBAGE("\x89\x00\xff junk \x1b[0m\x7f\x01 not what it claims", 40);
+// Bytes no reader takes, a zero among them: the length comes from the array, not a count by hand.
+const char GARBAGE_BYTES[] = "\x89\x00\xff junk \x1b[0m\x7f\x01 not what it claims";
+const std::string GARBAGE(GARBAGE_BYTES, sizeof GARBAGE_BYTES - 1);
 
 struct BadFile {
     const char* name;
