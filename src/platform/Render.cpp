@@ -323,3 +323,11 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::
     }
     return true;
 }
+
+bool PictureIsWhole(const RenderSystem::Picture& picture) {
+    if (picture.width > 0 && picture.height > 0 &&
+        picture.rgb.size() == size_t(picture.width) * size_t(picture.height) * 3)
+        return true;
+    Log::Error("EncodePng: the picture is empty or its pixels do not match its size");
+    return false;
+}

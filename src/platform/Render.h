@@ -166,4 +166,6 @@ class RenderSystem : public EngineSystem {
 // PNG encoding and writing a file (into the data folder for relative names).
 // A failed write is an error line, or the reason in `error` when one is given.
 std::vector<uint8_t> EncodePng(const RenderSystem::Picture& picture);
+// True when the picture has a size and exactly its pixels; else an error line for EncodePng.
+bool PictureIsWhole(const RenderSystem::Picture& picture);
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error = nullptr);

@@ -1432,11 +1432,7 @@ int SDLCALL MemClose(SDL_RWops* ctx) {
 #ifndef __EMSCRIPTEN__ // the browser build has no PNG writer in SDL_image: see web/WebPng.cpp
 std::vector<uint8_t> EncodePng(const RenderSystem::Picture& picture) {
     std::vector<uint8_t> out;
-    if (picture.width <= 0 || picture.height <= 0 ||
-        picture.rgb.size() != size_t(picture.width) * size_t(picture.height) * 3) {
-        Log::Error("EncodePng: the picture is empty or its pixels do not match its size");
-        return out;
-    }
+    if (!PictureIsWhole(picture)) return out;
     SDL_Surface* s =
         SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(picture.rgb.data()), picture.width,
                                            picture.height, 24, picture.width * 3, SDL_PIXELFORMAT_RGB24);

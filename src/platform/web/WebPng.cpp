@@ -39,11 +39,7 @@ void Chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_
 
 std::vector<uint8_t> EncodePng(const RenderSystem::Picture& picture) {
     std::vector<uint8_t> out;
-    if (picture.width <= 0 || picture.height <= 0 ||
-        picture.rgb.size() != size_t(picture.width) * size_t(picture.height) * 3) {
-        Log::Error("EncodePng: the picture is empty or its pixels do not match its size");
-        return out;
-    }
+    if (!PictureIsWhole(picture)) return out;
     // Rows with filter byte 0, then zlib: header, stored blocks, Adler-32.
     std::vector<uint8_t> raw;
     const size_t row = size_t(picture.width) * 3;
