@@ -151,6 +151,13 @@ class RenderSystem : public EngineSystem {
         std::vector<uint8_t> rgb;
     };
     Picture Capture();
+    // What the screen shows now, kept to be drawn when it is wanted (the share picture
+    // of a round's start): a headless frame is not drawn at all until developed, a
+    // drawn window frame is kept as captured. Null when there is no renderer.
+    struct Held;
+    std::shared_ptr<const Held> Hold();
+    // The held frame as a capture at that moment would have shown it.
+    Picture Develop(const Held& held);
 
     // Desktop window: SDL events -> Input (mouse as one finger), quit and resize.
     // Returns false when the player closed the window.

@@ -11,7 +11,7 @@ Routine UIController::GetTexShot() {
     co_await EndOfFrame();
     RenderSystem* render = RenderSystem::Current();
     if (!render) co_return; // nothing is drawn, so there is nothing to keep
-    texShot = std::make_shared<const RenderSystem::Picture>(render->Capture());
+    texShot = render->Hold();
 }
 
 void UIController::SocialSharing(std::string social) {

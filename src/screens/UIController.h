@@ -143,8 +143,8 @@ class UIController : public Singleton<UIController> {
     void SocialSharing(std::string social);
     // Date, time and four random digits: "20260101093005" + "0042" + ".png".
     static std::string ScreenShotFileName();
-    // The picture taken when the last round started; empty before the first one.
-    std::shared_ptr<const RenderSystem::Picture> texShot;
+    // The screen as the last round started, drawn when it is shared; empty before the first one.
+    std::shared_ptr<const RenderSystem::Held> texShot;
 
     // The acceptance panel is up: nothing beneath it may be played.
     bool PolicyPanelShown() const;

@@ -26,19 +26,15 @@ Routine SocialController::PostInstagramScreenshot() { return PostScreenshot(Targ
 
 Routine SocialController::PostScreenshot(Target target) {
     UIController* ui = UIController::Instance();
-    if (auto shot = ui->texShot) {
-        co_await EndOfFrame();
-        Share(target, *shot);
-        co_return;
-    }
-    ui->SetPanelCtrl();
+    auto shot = ui->texShot;
+    if (!shot) ui->SetPanelCtrl();
     co_await EndOfFrame();
     RenderSystem* render = RenderSystem::Current();
     if (!render) {
         Log::Warning("SocialController: nothing is drawn, so there is no picture to share");
         co_return;
     }
-    Share(target, render->Capture());
+    Share(target, shot ? render->Develop(*shot) : render->Capture());
 }
 
 void SocialController::Share(Target target, const RenderSystem::Picture& picture) {

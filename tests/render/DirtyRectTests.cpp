@@ -175,6 +175,37 @@ TEST_F(DirtyFrames, OnDemandFramesAreDrawnOnlyWhenCaptured) {
     EXPECT_EQ(Differing(later, render->Capture()), 0u);
 }
 
+// A held frame (the share picture of a round's start) draws nothing until it is
+// developed, then shows that moment even after everything in it changed or went.
+TEST_F(DirtyFrames, AHeldFrameIsDrawnOnlyWhenDevelopedAndShowsItsMoment) {
+    StartRenderer(960, 540, true);
+    faces[1]->SetPosition({-1.7f, 0.5f, 0});
+    line->SetPosition(1, {-1.2f, 0, 0});
+    score->SetText("Level:3");
+    engine.RunFrames(2, 1.0 / 60);
+    int rasterized = RenderSystem::PicturesRasterized();
+    auto held = render->Hold();
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(render->FramesDrawn(), 0);
+    EXPECT_EQ(RenderSystem::PicturesRasterized(), rasterized);
+    auto then = render->Capture();
+
+    faces[2]->SetPosition({0.5f, -0.4f, 0});
+    score->SetText("Level:4");
+    line->SetPosition(2, {1, 1, 0});
+    Scene::Current().Destroy(faces[4]);
+    Scene::Current().Destroy(line->gameObject);
+    engine.RunFrames(3, 1.0 / 60);
+    auto developed = render->Develop(*held);
+    EXPECT_EQ(Differing(developed, then), 0u);
+    EXPECT_EQ(Differing(render->Develop(*held), developed), 0u);
+    // The next capture shows the state as it is now, as a whole redraw would.
+    auto now = render->Capture();
+    EXPECT_GT(Differing(now, developed), 0u);
+    render->ForceRedraw();
+    EXPECT_EQ(Differing(now, render->Capture()), 0u);
+}
+
 // A picture whose size changes every frame is rasterized at a few size steps, not
 // once a frame; once its size holds it gets its own raster and looks as if drawn fresh.
 TEST_F(DirtyFrames, AnimatedSizesRasterizeAtStepsAndSettleOnTheirOwnSize) {

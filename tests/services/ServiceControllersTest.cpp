@@ -152,11 +152,12 @@ TEST_F(ServiceFixture, SharingBeforeARoundCapturesTheScreenAfterwardsTheRoundSta
     // A round starts: that moment's picture is what every later share sends.
     Script("click PlayButton\nwait 1.1\ndraw -2,-1 -1,-1.2 0,-1.4\nclick StartButton\nframes 1");
     ASSERT_NE(Ui().texShot, nullptr);
-    auto atStart = EncodePng(*Ui().texShot);
+    auto atStart = EncodePng(RenderSystem::Current()->Develop(*Ui().texShot));
     EXPECT_NE(atStart, before);
     Wait(2);
     Ui().ClickButton("Home");
     Wait(1.1);
+    EXPECT_NE(EncodePng(RenderSystem::Current()->Capture()), atStart) << "the screen has not changed since";
     Ui().SocialSharing("FaceBook");
     Script("frames 1");
     Script("expect service sharing sheet 2 \" | facebook.katana\"");

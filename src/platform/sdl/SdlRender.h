@@ -83,6 +83,8 @@ namespace SdlDraw {
 uint64_t LiveRendererSerial();
 // Starts a frame's rasterization budget (sizes that change every frame don't stall it).
 void BeginFrameBudget();
+// For a picture that is kept: no budget, no size steps, every size rasterized as asked.
+void SetExactRasters(bool exact);
 // A texture of the sprite for drawing it w x h screen pixels; exactly that size when
 // it can be (the software renderer blits unscaled pictures much faster).
 const Tex* SpriteTexture(SDL_Renderer* renderer, uint64_t serial, Sprite& sprite, float w, float h);

@@ -60,14 +60,27 @@ enum class Kind : uint8_t { Sprite, Placeholder, Fill, Line, Text };
 struct DrawItem {
     Kind kind;
     SDL_RendererFlip flip = SDL_FLIP_NONE;
-    Sprite* sprite = nullptr; // null sprite item: the particle disc
+    SpriteRef sprite{}; // null sprite item: the particle disc
     const LineRenderer* line = nullptr;
     const Text* text = nullptr;
+    int held = -1; // a held frame's own copy of the line or text (HeldLine, HeldText)
     SDL_FRect dst{};
     float angle = 0;
     Color color{};
     float scale = 1; // texts: pixels per layout unit
     Vec2 k{1, 1};    // texts: the scale of the element and its ancestors
+};
+
+// A held frame's own copies of what live objects drew: a text's words and look, a
+// line's triangles on screen (in the line's colour).
+struct HeldText {
+    std::string text;
+    int fontSize = 0;
+    bool bold = false;
+    TextAlign alignment{};
+};
+struct HeldLine {
+    std::vector<SDL_Vertex> verts;
 };
 
 // Triangles of a polyline with interpolated width, mitred inner corners, round
@@ -297,11 +310,30 @@ struct RenderSystem::Impl {
     SdlDraw::PixelsRef discPixels;
     uint64_t nextLineage = 1;
     std::vector<SDL_Rect> lastDirty; // what the last drawn frame redrew (tests)
+    // What the camera showed when the list was built (a held frame brings its own).
+    struct View {
+        bool camera = false;
+        Vec3 centre{};
+        float ppu = 1;
+        Color background{0, 0, 0, 1};
+    } view;
+    const RenderSystem::Held* developing = nullptr; // the held frame being drawn
 
     void Prepare();
     void PrepareSprite(const DrawItem& it);
     void PrepareLine(const DrawItem& it);
     void PrepareText(const DrawItem& it);
+    SDL_FPoint LineToScreen(const LineRenderer* lr, Vec2 v) const;
+    void LineVerts(const LineRenderer* lr, const std::vector<Vec2>& tris, SDL_Color col,
+                   std::vector<SDL_Vertex>& out) const;
+    // Draws triangles (screen positions, moved to the box) into pixels of their own box.
+    bool RasterLine(std::vector<SDL_Vertex>& screen, SDL_Color col, SdlDraw::PixelsRef& out, int& x, int& y);
+    SDL_Surface* TextSurface(const std::string& text, int px, int wrap, bool bold, TextAlign align,
+                             Color colour);
+    static int TextPx(int fontSize, const DrawItem& it);
+    static int TextWrap(const DrawItem& it);
+    static SDL_FRect PlaceText(const DrawItem& it, TextAlign align, int w, int h);
+    Picture ReadFrame();
     SdlDraw::PixelsRef GetVariant(const SdlDraw::PixelsRef& base, int w, int h, int step, int flip);
     bool Compose(bool full);
     void DrawPrepared(const Prepared& p, const SDL_Rect& clip);
@@ -329,6 +361,16 @@ struct RenderSystem::Impl {
         c = TextCache{};
     }
     Vec2 FingerPos(float nx, float ny) const { return {nx * float(W()), float(H()) - ny * float(H())}; }
+};
+
+struct RenderSystem::Held {
+    Picture picture; // a frame that was drawn anyway, as captured
+    // Else the draw list, with copies of what its texts and lines showed.
+    std::vector<DrawItem> items;
+    std::vector<HeldText> texts;
+    std::vector<HeldLine> lines;
+    Impl::View view;
+    uint64_t globalKey = 0;
 };
 
 RenderSystem::RenderSystem(const Options& options) : impl(std::make_unique<Impl>()) {
@@ -462,6 +504,7 @@ void RenderSystem::BeginFrame() { UI::RouteTouches(); }
 
 uint64_t RenderSystem::Impl::BuildList() {
     items.clear();
+    view = View{};
     Hasher hs;
     hs.Add(W()), hs.Add(H());
     globalKey = hs.h;
@@ -470,11 +513,13 @@ uint64_t RenderSystem::Impl::BuildList() {
     Color bg = cam ? cam->backgroundColor : Color{0, 0, 0, 1};
     hs.Add(bg);
     globalKey = hs.h;
+    view.background = bg;
     if (cam) {
         Vec3 c = cam->gameObject->Position();
         float ppu = cam->PixelsPerUnit();
         hs.Add(c), hs.Add(ppu);
         globalKey = hs.h;
+        view.camera = true, view.centre = c, view.ppu = ppu;
         auto toScreen = [&](Vec3 w) {
             return Vec2{float(W()) / 2 + (w.x - c.x) * ppu, float(H()) / 2 - (w.y - c.y) * ppu};
         };
@@ -513,7 +558,7 @@ uint64_t RenderSystem::Impl::BuildList() {
                 float w = size.x * std::fabs(sc.x) * ppu, h = size.y * std::fabs(sc.y) * ppu;
                 Vec2 p = toScreen(o->Position());
                 DrawItem it{sr->sprite->missing ? Kind::Placeholder : Kind::Sprite};
-                it.sprite = sr->sprite.get();
+                it.sprite = sr->sprite;
                 it.dst = {p.x - w / 2, p.y - h / 2, w, h};
                 if (!onScreen(it.dst)) continue;
                 it.angle = -o->Rotation().AngleZ() * 180 / PI;
@@ -522,7 +567,7 @@ uint64_t RenderSystem::Impl::BuildList() {
                 if (sr->flipY != (sc.y < 0)) flip |= SDL_FLIP_VERTICAL;
                 it.flip = SDL_RendererFlip(flip);
                 it.color = sr->color;
-                hs.Add(it.kind), hs.Add(it.sprite), hs.Add(it.dst), hs.Add(it.angle), hs.Add(it.flip),
+                hs.Add(it.kind), hs.Add(it.sprite.get()), hs.Add(it.dst), hs.Add(it.angle), hs.Add(it.flip),
                     hs.Add(it.color);
                 items.push_back(it);
             } else if (auto* lr = dynamic_cast<LineRenderer*>(e.r)) {
@@ -542,11 +587,11 @@ uint64_t RenderSystem::Impl::BuildList() {
                     if (s <= 0.01f || pt.color.a <= 0) continue;
                     Vec2 p = toScreen(pt.pos);
                     DrawItem it{Kind::Sprite};
-                    it.sprite = ps->sprite && !ps->sprite->missing ? ps->sprite.get() : nullptr;
+                    if (ps->sprite && !ps->sprite->missing) it.sprite = ps->sprite;
                     it.dst = {p.x - s / 2, p.y - s / 2, s, s};
                     if (!onScreen(it.dst)) continue;
                     it.color = pt.color;
-                    hs.Add(it.sprite), hs.Add(it.dst), hs.Add(it.color);
+                    hs.Add(it.sprite.get()), hs.Add(it.dst), hs.Add(it.color);
                     items.push_back(it);
                 }
             }
@@ -563,7 +608,7 @@ uint64_t RenderSystem::Impl::BuildList() {
             if (it.color.a <= 0) continue;
             if (img->sprite) {
                 it.kind = img->sprite->missing ? Kind::Placeholder : Kind::Sprite;
-                it.sprite = img->sprite.get();
+                it.sprite = img->sprite;
                 if (img->preserveAspect && img->sprite->width > 0 && img->sprite->height > 0) {
                     float k = std::min(dst.w / float(img->sprite->width), dst.h / float(img->sprite->height));
                     float w = img->sprite->width * k, h = img->sprite->height * k;
@@ -571,7 +616,7 @@ uint64_t RenderSystem::Impl::BuildList() {
                 }
             }
             it.dst = dst;
-            hs.Add(it.kind), hs.Add(it.sprite), hs.Add(it.dst), hs.Add(it.color);
+            hs.Add(it.kind), hs.Add(it.sprite.get()), hs.Add(it.dst), hs.Add(it.color);
             items.push_back(it);
         }
         if (auto* txt = el.object->GetComponent<Text>()) {
@@ -789,11 +834,44 @@ TTF_Font* RenderSystem::Impl::Font(bool bold, int px) {
     return font;
 }
 
+SDL_Surface* RenderSystem::Impl::TextSurface(const std::string& text, int px, int wrap, bool bold,
+                                             TextAlign align, Color colour) {
+    TTF_Font* font = Font(bold, px);
+    if (!font) return nullptr;
+    int col = int(align) % 3;
+    TTF_SetFontWrappedAlign(font, col == 0   ? TTF_WRAPPED_ALIGN_LEFT
+                                  : col == 1 ? TTF_WRAPPED_ALIGN_CENTER
+                                             : TTF_WRAPPED_ALIGN_RIGHT);
+    // Glyphs in their colour (alpha stays a tint): untinted copies take the fast path.
+    SDL_Color ink{Byte(colour.r), Byte(colour.g), Byte(colour.b), 255};
+    return TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), ink, Uint32(wrap));
+}
+
+int RenderSystem::Impl::TextPx(int fontSize, const DrawItem& it) {
+    return std::clamp(int(std::lround(float(fontSize) * it.scale)), 1, 512);
+}
+
+// Wrapped at the unscaled width: a scaling panel keeps its texts' lines.
+int RenderSystem::Impl::TextWrap(const DrawItem& it) {
+    return std::max(0, int(std::lround(it.dst.w / it.k.x)));
+}
+
+SDL_FRect RenderSystem::Impl::PlaceText(const DrawItem& it, TextAlign align, int w, int h) {
+    int col = int(align) % 3, row = int(align) / 3;
+    float sw = float(w) * it.k.x, sh = float(h) * it.k.y;
+    return {it.dst.x + (it.dst.w - sw) * (col == 0   ? 0
+                                          : col == 1 ? 0.5f
+                                                     : 1),
+            it.dst.y + (it.dst.h - sh) * (row == 0   ? 0
+                                          : row == 1 ? 0.5f
+                                                     : 1),
+            sw, sh};
+}
+
 RenderSystem::Impl::TextCache* RenderSystem::Impl::UpdateText(const DrawItem& it, SDL_FRect& at) {
     const Text* t = it.text;
-    int px = std::clamp(int(std::lround(float(t->fontSize) * it.scale)), 1, 512);
-    // Wrapped at the unscaled width: a scaling panel keeps its texts' lines.
-    int wrap = std::max(0, int(std::lround(it.dst.w / it.k.x)));
+    int px = TextPx(t->fontSize, it);
+    int wrap = TextWrap(it);
     uint32_t rgb = uint32_t(Byte(it.color.r)) << 16 | uint32_t(Byte(it.color.g)) << 8 | Byte(it.color.b);
     auto& cache = texts[t];
     if (cache.owner.Get() != t->gameObject || cache.text != t->GetText() || cache.px != px ||
@@ -804,33 +882,20 @@ RenderSystem::Impl::TextCache* RenderSystem::Impl::UpdateText(const DrawItem& it
         cache.text = t->GetText(), cache.px = px, cache.wrap = wrap, cache.bold = t->bold,
         cache.align = t->alignment;
         cache.rgb = rgb;
-        if (TTF_Font* font = Font(t->bold, px)) {
-            int col = int(t->alignment) % 3;
-            TTF_SetFontWrappedAlign(font, col == 0   ? TTF_WRAPPED_ALIGN_LEFT
-                                          : col == 1 ? TTF_WRAPPED_ALIGN_CENTER
-                                                     : TTF_WRAPPED_ALIGN_RIGHT);
-            // Glyphs in their colour (alpha stays a tint): untinted copies take the fast path.
-            SDL_Color ink{Byte(it.color.r), Byte(it.color.g), Byte(it.color.b), 255};
-            SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, cache.text.c_str(), ink, Uint32(wrap));
-            if (s) {
-                cache.w = s->w, cache.h = s->h;
-                // Headless frames are composed from the pixels alone: no texture copy.
-                if (surface && s->format->format == SDL_PIXELFORMAT_ARGB8888)
-                    cache.pixels = SdlDraw::MakePixels(SdlDraw::Premultiply(s));
-                else
-                    cache.tex = SDL_CreateTextureFromSurface(renderer, s);
-                SDL_FreeSurface(s);
-                if (cache.tex) SDL_SetTextureBlendMode(cache.tex, SDL_BLENDMODE_BLEND);
-            }
+        if (SDL_Surface* s = TextSurface(cache.text, px, wrap, t->bold, t->alignment, it.color)) {
+            cache.w = s->w, cache.h = s->h;
+            // Headless frames are composed from the pixels alone: no texture copy.
+            if (surface && s->format->format == SDL_PIXELFORMAT_ARGB8888)
+                cache.pixels = SdlDraw::MakePixels(SdlDraw::Premultiply(s));
+            else
+                cache.tex = SDL_CreateTextureFromSurface(renderer, s);
+            SDL_FreeSurface(s);
+            if (cache.tex) SDL_SetTextureBlendMode(cache.tex, SDL_BLENDMODE_BLEND);
         }
     }
     cache.used = drawCount;
     if (!cache.tex && !cache.pixels) return nullptr;
-    int col = int(t->alignment) % 3, row = int(t->alignment) / 3;
-    float w = float(cache.w) * it.k.x, h = float(cache.h) * it.k.y;
-    at.x = it.dst.x + (it.dst.w - w) * (col == 0 ? 0 : col == 1 ? 0.5f : 1);
-    at.y = it.dst.y + (it.dst.h - h) * (row == 0 ? 0 : row == 1 ? 0.5f : 1);
-    at.w = w, at.h = h;
+    at = PlaceText(it, t->alignment, cache.w, cache.h);
     return &cache;
 }
 
@@ -987,10 +1052,74 @@ void RenderSystem::Impl::AddPrepared(Prepared p, Kind kind, uint64_t identity) {
     prepared.push_back(std::move(p));
 }
 
+SDL_FPoint RenderSystem::Impl::LineToScreen(const LineRenderer* lr, Vec2 v) const {
+    Vec3 w = lr->useWorldSpace ? Vec3(v) : lr->gameObject->TransformPoint(v);
+    return {float(W()) / 2 + (w.x - view.centre.x) * view.ppu,
+            float(H()) / 2 - (w.y - view.centre.y) * view.ppu};
+}
+
+void RenderSystem::Impl::LineVerts(const LineRenderer* lr, const std::vector<Vec2>& tris, SDL_Color col,
+                                   std::vector<SDL_Vertex>& out) const {
+    out.resize(tris.size());
+    for (size_t i = 0; i < tris.size(); ++i)
+        out[i] = {LineToScreen(lr, tris[i]), {col.r, col.g, col.b, 255}, {0, 0}};
+}
+
+bool RenderSystem::Impl::RasterLine(std::vector<SDL_Vertex>& screen, SDL_Color col, SdlDraw::PixelsRef& out,
+                                    int& x, int& y) {
+    out.reset();
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (auto& v : screen) {
+        x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x);
+        y0 = std::min(y0, v.position.y), y1 = std::max(y1, v.position.y);
+    }
+    SDL_Rect box{0, 0, 0, 0};
+    if (x0 <= x1) {
+        int ix = int(std::floor(x0)) - 1, iy = int(std::floor(y0)) - 1;
+        box = Intersection({ix, iy, int(std::ceil(x1)) + 2 - ix, int(std::ceil(y1)) + 2 - iy},
+                           {0, 0, W(), H()});
+    }
+    if (box.w <= 0 || box.h <= 0) return false;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, box.w, box.h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = s ? SDL_CreateSoftwareRenderer(s) : nullptr;
+    if (!r) {
+        if (s) SDL_FreeSurface(s);
+        Log::Error(std::string("cannot draw the line: ") + SDL_GetError());
+        return false;
+    }
+    for (auto& v : screen)
+        v.position.x -= float(box.x), v.position.y -= float(box.y);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_RenderGeometry(r, nullptr, screen.data(), int(screen.size()), nullptr, 0);
+    SDL_RenderFlush(r);
+    SDL_DestroyRenderer(r);
+    if (col.a < 255) // premultiplied: the colour scaled by the line's alpha
+        for (int yy = 0; yy < s->h; ++yy) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + yy * s->pitch);
+            Uint32 a = col.a;
+            Uint32 px = a << 24 | ((Uint32(col.r) * a + 127) / 255) << 16 |
+                        ((Uint32(col.g) * a + 127) / 255) << 8 | ((Uint32(col.b) * a + 127) / 255);
+            for (int xx = 0; xx < s->w; ++xx)
+                row[xx] = row[xx] >> 24 ? px : 0;
+        }
+    out = SdlDraw::MakePixels(s);
+    x = box.x, y = box.y;
+    return true;
+}
+
 void RenderSystem::Impl::PrepareLine(const DrawItem& it) {
+    if (!view.camera) return;
+    SDL_Color col{Byte(it.color.r), Byte(it.color.g), Byte(it.color.b), Byte(it.color.a)};
+    if (!it.line) {
+        // A held frame's line: its own triangles on screen, drawn once.
+        if (!developing || it.held < 0 || size_t(it.held) >= developing->lines.size()) return;
+        std::vector<SDL_Vertex> screen = developing->lines[size_t(it.held)].verts;
+        Prepared p;
+        if (!RasterLine(screen, col, p.pixels, p.x, p.y)) return;
+        AddPrepared(std::move(p), Kind::Line, 0);
+        return;
+    }
     const LineRenderer* lr = it.line;
-    Camera* cam = Camera::Main();
-    if (!cam) return;
     auto& cache = lines[lr];
     cache.used = drawCount;
     GameObject* o = lr->gameObject;
@@ -1007,16 +1136,9 @@ void RenderSystem::Impl::PrepareLine(const DrawItem& it) {
         cache.count = lr->Positions().size();
         cache.startWidth = lr->startWidth, cache.endWidth = lr->endWidth;
     }
-    SDL_Color col{Byte(it.color.r), Byte(it.color.g), Byte(it.color.b), Byte(it.color.a)};
     Hasher look;
     look.Add(globalKey), look.Add(col), look.Add(lr->useWorldSpace);
     if (!lr->useWorldSpace) look.Add(o->Position()), look.Add(o->Rotation()), look.Add(o->LossyScale());
-    Vec3 c = cam->gameObject->Position();
-    float ppu = cam->PixelsPerUnit();
-    auto toScreen = [&](Vec2 v) {
-        Vec3 w = lr->useWorldSpace ? Vec3(v) : o->TransformPoint(v);
-        return SDL_FPoint{float(W()) / 2 + (w.x - c.x) * ppu, float(H()) / 2 - (w.y - c.y) * ppu};
-    };
     if (meshChanged || look.h != cache.look || (!cache.pixels && !cache.tris.empty())) {
         if (sameOwner && meshChanged && look.h == cache.look && cache.lineage) {
             // Only points changed: the frame keeps the line where its triangles are the same.
@@ -1035,7 +1157,7 @@ void RenderSystem::Impl::PrepareLine(const DrawItem& it) {
                 for (size_t i = 0; i + 2 < t.size(); i += 3) {
                     if (other.count(triKey(t, i))) continue;
                     for (size_t k = i; k < i + 3; ++k) {
-                        SDL_FPoint q = toScreen(t[k]);
+                        SDL_FPoint q = LineToScreen(lr, t[k]);
                         x0 = std::min(x0, q.x), x1 = std::max(x1, q.x);
                         y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
                     }
@@ -1051,51 +1173,9 @@ void RenderSystem::Impl::PrepareLine(const DrawItem& it) {
             cache.lineage = nextLineage++;
         }
         cache.look = look.h;
-        cache.pixels.reset();
         // Rasterize the mesh once into the line's own pixels (the part on screen).
-        verts.resize(cache.tris.size());
-        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-        for (size_t i = 0; i < cache.tris.size(); ++i) {
-            SDL_FPoint q = toScreen(cache.tris[i]);
-            verts[i].position = q;
-            verts[i].color = {col.r, col.g, col.b, 255};
-            verts[i].tex_coord = {0, 0};
-            x0 = std::min(x0, q.x), x1 = std::max(x1, q.x);
-            y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
-        }
-        SDL_Rect box{0, 0, 0, 0};
-        if (x0 <= x1) {
-            int ix = int(std::floor(x0)) - 1, iy = int(std::floor(y0)) - 1;
-            box = Intersection({ix, iy, int(std::ceil(x1)) + 2 - ix, int(std::ceil(y1)) + 2 - iy},
-                               {0, 0, W(), H()});
-        }
-        if (box.w > 0 && box.h > 0) {
-            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, box.w, box.h, 32, SDL_PIXELFORMAT_ARGB8888);
-            SDL_Renderer* r = s ? SDL_CreateSoftwareRenderer(s) : nullptr;
-            if (r) {
-                for (auto& v : verts)
-                    v.position.x -= float(box.x), v.position.y -= float(box.y);
-                SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-                SDL_RenderGeometry(r, nullptr, verts.data(), int(verts.size()), nullptr, 0);
-                SDL_RenderFlush(r);
-                SDL_DestroyRenderer(r);
-                if (col.a < 255) // premultiplied: the colour scaled by the line's alpha
-                    for (int y = 0; y < s->h; ++y) {
-                        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
-                        Uint32 a = col.a;
-                        Uint32 px = a << 24 | ((Uint32(col.r) * a + 127) / 255) << 16 |
-                                    ((Uint32(col.g) * a + 127) / 255) << 8 |
-                                    ((Uint32(col.b) * a + 127) / 255);
-                        for (int x = 0; x < s->w; ++x)
-                            row[x] = row[x] >> 24 ? px : 0;
-                    }
-                cache.pixels = SdlDraw::MakePixels(s);
-                cache.x = box.x, cache.y = box.y;
-            } else {
-                if (s) SDL_FreeSurface(s);
-                Log::Error(std::string("cannot draw the line: ") + SDL_GetError());
-            }
-        }
+        LineVerts(lr, cache.tris, col, verts);
+        RasterLine(verts, col, cache.pixels, cache.x, cache.y);
     }
     if (!cache.pixels) return;
     Prepared p;
@@ -1112,12 +1192,26 @@ void RenderSystem::Impl::PrepareLine(const DrawItem& it) {
 
 void RenderSystem::Impl::PrepareText(const DrawItem& it) {
     SDL_FRect at{};
-    TextCache* cache = UpdateText(it, at);
-    if (!cache || !cache->pixels) return;
+    SdlDraw::PixelsRef pixels;
+    if (it.text) {
+        TextCache* cache = UpdateText(it, at);
+        if (cache) pixels = cache->pixels;
+    } else if (developing && it.held >= 0 && size_t(it.held) < developing->texts.size()) {
+        // A held frame's text: laid out as the live one was, drawn once.
+        const HeldText& t = developing->texts[size_t(it.held)];
+        if (SDL_Surface* s =
+                TextSurface(t.text, TextPx(t.fontSize, it), TextWrap(it), t.bold, t.alignment, it.color)) {
+            if (s->format->format == SDL_PIXELFORMAT_ARGB8888)
+                pixels = SdlDraw::MakePixels(SdlDraw::Premultiply(s));
+            SDL_FreeSurface(s);
+        }
+        if (pixels) at = PlaceText(it, t.alignment, pixels->w, pixels->h);
+    }
+    if (!pixels) return;
     Prepared p;
-    p.pixels = cache->pixels;
+    p.pixels = pixels;
     int w = std::max(1, int(std::lround(at.w))), h = std::max(1, int(std::lround(at.h)));
-    if (w != cache->w || h != cache->h) p.pixels = GetVariant(cache->pixels, w, h, 0, 0);
+    if (w != pixels->w || h != pixels->h) p.pixels = GetVariant(pixels, w, h, 0, 0);
     if (!p.pixels) return;
     p.x = int(std::round(at.x)), p.y = int(std::round(at.y));
     p.tint = {255, 255, 255, Byte(it.color.a)};
@@ -1222,8 +1316,7 @@ bool RenderSystem::Impl::Compose(bool full) {
         --first;
     bool backdrop = first > 0;
     if (backdrop) --first;
-    Camera* cam = Scene::HasCurrent() ? Camera::Main() : nullptr;
-    Color bg = cam ? cam->backgroundColor : Color{0, 0, 0, 1};
+    Color bg = view.background;
     SdlDraw::Tint bgTint{Byte(bg.r), Byte(bg.g), Byte(bg.b), 255};
     auto drawArea = [&](const SDL_Rect& r) {
         if (!backdrop) SdlDraw::Fill(surface, r, r, bgTint);
@@ -1277,22 +1370,85 @@ RenderSystem::Picture RenderSystem::Capture() {
         m.Prepare();
         if (m.Compose(false)) ++m.framesDrawn;
     }
-    pic.width = m.W(), pic.height = m.H();
+    return m.ReadFrame();
+}
+
+RenderSystem::Picture RenderSystem::Impl::ReadFrame() {
+    Picture pic;
+    pic.width = W(), pic.height = H();
     pic.rgb.resize(size_t(pic.width) * size_t(pic.height) * 3);
     int rc;
-    if (m.surface) {
-        rc = SDL_ConvertPixels(m.W(), m.H(), m.surface->format->format, m.surface->pixels, m.surface->pitch,
-                               SDL_PIXELFORMAT_RGB24, pic.rgb.data(), m.W() * 3);
+    if (surface) {
+        rc = SDL_ConvertPixels(W(), H(), surface->format->format, surface->pixels, surface->pitch,
+                               SDL_PIXELFORMAT_RGB24, pic.rgb.data(), W() * 3);
     } else {
-        SDL_SetRenderTarget(m.renderer, m.target);
-        rc = SDL_RenderReadPixels(m.renderer, nullptr, SDL_PIXELFORMAT_RGB24, pic.rgb.data(), m.W() * 3);
-        SDL_SetRenderTarget(m.renderer, nullptr);
+        SDL_SetRenderTarget(renderer, target);
+        rc = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB24, pic.rgb.data(), W() * 3);
+        SDL_SetRenderTarget(renderer, nullptr);
     }
     if (rc != 0) {
         Log::Error(std::string("screen capture failed: ") + SDL_GetError());
         return Picture{};
     }
     return pic;
+}
+
+std::shared_ptr<const RenderSystem::Held> RenderSystem::Hold() {
+    auto& m = *impl;
+    if (!m.renderer) {
+        Log::Error("screen capture without a renderer");
+        return nullptr;
+    }
+    auto held = std::make_shared<Held>();
+    if (!m.surface || !m.opt.drawOnDemand) {
+        // This frame is drawn anyway: keep its pixels.
+        held->picture = Capture();
+        return held->picture.rgb.empty() ? nullptr : held;
+    }
+    m.BuildList();
+    held->view = m.view;
+    held->globalKey = m.globalKey;
+    std::vector<Vec2> tris;
+    for (DrawItem it : m.items) {
+        if (it.kind == Kind::Text && it.text) {
+            it.held = int(held->texts.size());
+            held->texts.push_back({it.text->GetText(), it.text->fontSize, it.text->bold, it.text->alignment});
+            it.text = nullptr;
+        } else if (it.kind == Kind::Line && it.line) {
+            const LineRenderer* lr = it.line;
+            BuildLineMesh(lr->Positions(), lr->startWidth, lr->endWidth, tris);
+            HeldLine line;
+            m.LineVerts(lr, tris, {Byte(it.color.r), Byte(it.color.g), Byte(it.color.b), Byte(it.color.a)},
+                        line.verts);
+            it.held = int(held->lines.size());
+            held->lines.push_back(std::move(line));
+            it.line = nullptr;
+        }
+        held->items.push_back(std::move(it));
+    }
+    m.items.clear();
+    return held;
+}
+
+RenderSystem::Picture RenderSystem::Develop(const Held& held) {
+    auto& m = *impl;
+    if (!held.picture.rgb.empty()) return held.picture;
+    if (!m.renderer || !m.surface) {
+        Log::Error("a held frame can only be drawn where frames are composed");
+        return Picture{};
+    }
+    m.items = held.items;
+    m.view = held.view;
+    m.globalKey = held.globalKey;
+    m.developing = &held;
+    // Every picture at its own size: the same held frame always gives the same pixels.
+    SdlDraw::SetExactRasters(true);
+    m.Prepare();
+    m.Compose(true);
+    SdlDraw::SetExactRasters(false);
+    m.developing = nullptr;
+    m.items.clear();
+    return m.ReadFrame();
 }
 
 // ---- Window and events ----

@@ -90,6 +90,7 @@ constexpr int RASTER_BUDGET_PER_FRAME = 6;
 int g_rasterBudget = RASTER_BUDGET_PER_FRAME;
 uint64_t g_useClock = 0;
 int g_rasterized = 0;
+bool g_exact = false; // every size gets its own raster, whatever the frame's budget
 uint64_t g_frame = 0; // the game frame being drawn: a new size every frame is an animation
 // A size asked for in this many frames gets its own raster; before that, while the
 // picture's size keeps changing (a pop-in, a pulse), it is drawn scaled from a step.
@@ -259,6 +260,8 @@ void ClearSpriteCache() { Cache().clear(); }
 int RenderSystem::PicturesRasterized() { return g_rasterized; }
 
 namespace SdlDraw {
+void SetExactRasters(bool exact) { g_exact = exact; }
+
 void BeginFrameBudget() {
     g_rasterBudget = RASTER_BUDGET_PER_FRAME;
     g_frame = Time::FrameCount();
@@ -292,8 +295,8 @@ const Tex* SpriteTexture(SDL_Renderer* renderer, uint64_t serial, Sprite& sprite
     }
     // No raster of this size. While the picture's size changes from frame to frame, a
     // size step is drawn scaled; a size asked for in a few frames gets its own raster.
-    bool animating = !d->textures.empty() && d->lastMiss + 1 == g_frame;
-    d->lastMiss = g_frame;
+    bool animating = !g_exact && !d->textures.empty() && d->lastMiss + 1 == g_frame;
+    if (!g_exact) d->lastMiss = g_frame;
     if (animating && d->asked.size() >= ASKED_MAX) d->asked.clear();
     if (animating && ++d->asked[key] < FRAMES_TO_SETTLE) {
         iw = SizeStep(iw), ih = SizeStep(ih);
@@ -302,10 +305,10 @@ const Tex* SpriteTexture(SDL_Renderer* renderer, uint64_t serial, Sprite& sprite
             it->second.used = g_useClock;
             return &it->second;
         }
-    } else {
+    } else if (!g_exact) {
         d->asked.erase(key);
     }
-    if (g_rasterBudget <= 0 && !d->textures.empty()) {
+    if (!g_exact && g_rasterBudget <= 0 && !d->textures.empty()) {
         // Over budget this frame: the closest size we have, scaled.
         Tex* best = nullptr;
         for (auto& [k, t] : d->textures)
