@@ -11,7 +11,7 @@ import path from "node:path";
 import zlib from "node:zlib";
 
 const root = path.resolve(process.argv[2] || new URL("../../build/web", import.meta.url).pathname);
-const SOLUTION = [[-3.6, 0.5], [-3.6, 0.4], [0, -1.2], [3.6, 0.4]]; // tests/solutions/level1.txt
+const SOLUTION = [[-1.4, 0.55], [-1.3, 0.5], [0, -0.1], [1.3, 0.5]]; // tests/solutions/level1.txt: a small V
 const VIEW = { width: 1280, height: 720 };
 
 let failures = 0;
