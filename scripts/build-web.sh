@@ -4,6 +4,7 @@
 # when the source versions or this script change), then the game itself.
 #   TWINKISS_WEB_CACHE  where the built libraries are kept (default ~/.cache/twinkiss-web)
 #   TWINKISS_WEB_JOBS   parallel jobs (default: the cores this process may use)
+#   scripts/build-web.sh --libs-only    only the packages and the libraries (CI starts them early)
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 CACHE="${TWINKISS_WEB_CACHE:-$HOME/.cache/twinkiss-web}"
@@ -35,6 +36,7 @@ export NODE_PATH=/usr/share/nodejs
 export NODE_OPTIONS=--no-experimental-fetch
 
 PREFIX=$("$ROOT/scripts/web-libs.sh" | tail -1)
+if [ "${1:-}" = --libs-only ]; then exit 0; fi
 
 
 # ---------------------------------------------------------------- the game

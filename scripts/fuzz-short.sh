@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz preset and runs each harness for a short while (default 20 s
-# each; FUZZ_SECONDS overrides), seeded from the files the game ships. Exits
-# non-zero on a finding.
+# each; FUZZ_SECONDS overrides), several at once, seeded from the files the game
+# ships. Exits non-zero on a finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-20}"
@@ -15,8 +15,7 @@ declare -A seeds=(
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target "${harnesses[@]}"
 for h in "${harnesses[@]}"; do
-  corpus="build/fuzz/corpus/$h"
-  mkdir -p "$corpus" "build/fuzz/seeds/$h"
+  mkdir -p "build/fuzz/corpus/$h" "build/fuzz/seeds/$h"
   for s in ${seeds[$h]:-}; do
     if [ -d "$s" ]; then find "$s" -maxdepth 1 -type f ! -name '*.cmake' -exec cp {} "build/fuzz/seeds/$h/" \;
     else cp "$s" "build/fuzz/seeds/$h/"; fi
@@ -28,7 +27,27 @@ for h in "${harnesses[@]}"; do
       f { print > f }
       /<\/level[0-9]+>/ { print "</LevelData>" > f; close(f); f = "" }' assets/LevelDataDoc.xml
   fi
-  echo "== $h for ${seconds}s"
-  (cd build/fuzz && "./fuzz/$h" -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=3072 \
-    -timeout=20 -max_len=8192 "corpus/$h" "seeds/$h")
 done
+
+# Each harness is one process: several run side by side (at most 3, each may
+# take up to 3 GB), every one for the full time; their logs follow in order.
+fuzz_one() {
+  (cd build/fuzz && "./fuzz/$1" -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=3072 \
+    -timeout=20 -max_len=8192 "corpus/$1" "seeds/$1") >"build/fuzz/$1.log" 2>&1
+}
+slots=$(nproc); [ "$slots" -le 3 ] || slots=3
+declare -A job
+for h in "${harnesses[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$slots" ]; do wait -n || true; done
+  fuzz_one "$h" & job[$h]=$!
+done
+failed=()
+for h in "${harnesses[@]}"; do
+  wait "${job[$h]}" || failed+=("$h")
+  echo "== $h for ${seconds}s"
+  cat "build/fuzz/$h.log"
+done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "fuzz-short: findings in ${failed[*]} (above)" >&2
+  exit 1
+fi

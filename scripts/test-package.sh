@@ -18,9 +18,9 @@ lintian --fail-on error,warning "$deb"
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "./$deb" >/dev/null
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends -o DPkg::Lock::Timeout=600 "./$deb" >/dev/null
 work="$(mktemp -d /tmp/twinkiss-package-XXXXXX)"
-trap 'rm -rf "$work"; DEBIAN_FRONTEND=noninteractive $SUDO apt-get remove -y -qq twinkiss >/dev/null 2>&1 || true' EXIT
+trap 'rm -rf "$work"; DEBIAN_FRONTEND=noninteractive $SUDO apt-get remove -y -qq -o DPkg::Lock::Timeout=600 twinkiss >/dev/null 2>&1 || true' EXIT
 bin=/usr/games/twinkiss
 [ -x "$bin" ] || { echo "the package put no program at $bin" >&2; exit 1; }
 "$bin" --version
@@ -30,7 +30,7 @@ cat tests/solutions/accept-policy.txt tests/solutions/level1.txt > "$work/level1
 # The installed copy read its own assets, not this checkout's.
 grep -q "assets from /usr/share/twinkiss\$" "$work/data/twinkiss.log" ||
   { echo "the installed game did not read /usr/share/twinkiss:" >&2; head -3 "$work/data/twinkiss.log" >&2; exit 1; }
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get remove -y -qq twinkiss >/dev/null
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get remove -y -qq -o DPkg::Lock::Timeout=600 twinkiss >/dev/null
 if [ -e /usr/games/twinkiss ] || [ -e /usr/share/twinkiss ]; then
   echo "files left after removing the package" >&2
   exit 1

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Plays the browser build (scripts/build-web.sh) in headless Chromium by touch.
+#   scripts/test-web.sh --packages-only    only installs what the test needs
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 SUDO=""
@@ -12,6 +13,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+if [ "${1:-}" = --packages-only ]; then exit 0; fi
 cd "$ROOT/tests/web"
 # The pinned browser driver; it never downloads a browser of its own.
 PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --silent

@@ -22,8 +22,7 @@ KEY=$( (echo "$versions"; emcc --version | head -1; cat "$0") | sha256sum | cut 
 PREFIX="$CACHE/prefix-$KEY"
 
 build_cmake() { # name srcdir flags...
-  local name=$1 src=$2; shift 2
-  echo >&2 "web-libs: building $name"
+  local name=$1 src=$2 start=$SECONDS; shift 2
   emcmake cmake -S "$src" -B "$CACHE/build-$KEY/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DBUILD_SHARED_LIBS=OFF -DCMAKE_INSTALL_PREFIX="$PREFIX" -DCMAKE_PREFIX_PATH="$PREFIX" \
     -DCMAKE_FIND_ROOT_PATH="$PREFIX" "$@" >"$CACHE/build-$KEY/$name.log" 2>&1 ||
@@ -31,13 +30,16 @@ build_cmake() { # name srcdir flags...
   cmake --build "$CACHE/build-$KEY/$name" -j "$JOBS" >>"$CACHE/build-$KEY/$name.log" 2>&1 &&
     cmake --install "$CACHE/build-$KEY/$name" >>"$CACHE/build-$KEY/$name.log" 2>&1 ||
     { tail -30 "$CACHE/build-$KEY/$name.log" >&2; exit 1; }
+  echo >&2 "web-libs: built $name in $((SECONDS - start)) s"
 }
 
 if [ ! -f "$PREFIX/.complete" ]; then
   rm -rf "$CACHE/src-$KEY" "$CACHE/build-$KEY" "$PREFIX"
   mkdir -p "$CACHE/src-$KEY" "$CACHE/build-$KEY" "$PREFIX"
+  start=$SECONDS
   (cd "$CACHE/src-$KEY" && apt-get source -qq "${SRCPKGS[@]}" >/dev/null 2>&1) ||
     { echo "web-libs: apt-get source failed" >&2; exit 1; }
+  echo >&2 "web-libs: fetched the sources in $((SECONDS - start)) s"
   srcdir() { find "$CACHE/src-$KEY" -maxdepth 1 -mindepth 1 -type d -name "$1-[0-9]*" | head -1; }
 
   # SDL2_image's and SDL2_mixer's configs look for these even when they are not used.
@@ -50,27 +52,51 @@ foreach(t JPEG::JPEG PNG::PNG)
 endforeach()
 EOF
 
-  build_cmake SDL2 "$(srcdir libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
-  build_cmake box2d "$(srcdir box2d)" -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
-  build_cmake pugixml "$(srcdir pugixml)" -DPUGIXML_BUILD_TESTS=OFF
-  build_cmake nlohmann-json "$(srcdir nlohmann-json3)" -DJSON_BuildTests=OFF
-  build_cmake freetype "$(srcdir freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
-    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
-  build_cmake SDL2_image "$(srcdir libsdl2-image)" -DCMAKE_PROJECT_INCLUDE="$HOOKS" -DSDL2IMAGE_BACKEND_STB=ON \
-    -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF \
-    -DSDL2IMAGE_PNG_SAVE=OFF -DSDL2IMAGE_JPG_SAVE=OFF -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_TESTS=OFF
-  build_cmake SDL2_ttf "$(srcdir libsdl2-ttf)" -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF
-  build_cmake SDL2_mixer "$(srcdir libsdl2-mixer)" -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_WAVE=ON \
-    -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF \
-    -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_CMD=OFF
-
-  echo >&2 "web-libs: building libsodium"
-  sodium="$(srcdir libsodium)"
-  (cd "$sodium" && DO_NOT_UPDATE_CONFIG_SCRIPTS=1 ./autogen.sh >/dev/null 2>&1 &&
-    emconfigure ./configure --host=wasm32-unknown-emscripten --prefix="$PREFIX" --disable-shared \
-      --without-pthreads --disable-ssp --disable-asm >"$CACHE/build-$KEY/libsodium.log" 2>&1 &&
-    emmake make -j "$JOBS" install >>"$CACHE/build-$KEY/libsodium.log" 2>&1) ||
-    { tail -30 "$CACHE/build-$KEY/libsodium.log" >&2; exit 1; }
+  # Configuring runs one compiler probe at a time, so the independent libraries
+  # build side by side; SDL2_ttf waits for SDL2 and FreeType.
+  sdl() {
+    # Only the subsystems the game initialises (video, audio, events, timers, files).
+    build_cmake SDL2 "$(srcdir libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON \
+      -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_LOCALE=OFF \
+      -DSDL_DISKAUDIO=OFF
+    # The sprites are SVG, with PNG as the fallback: no other format.
+    build_cmake SDL2_image "$(srcdir libsdl2-image)" -DCMAKE_PROJECT_INCLUDE="$HOOKS" -DSDL2IMAGE_BACKEND_STB=ON \
+      -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF \
+      -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF \
+      -DSDL2IMAGE_XV=OFF -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF \
+      -DSDL2IMAGE_PNG_SAVE=OFF -DSDL2IMAGE_JPG_SAVE=OFF -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_TESTS=OFF
+    build_cmake SDL2_mixer "$(srcdir libsdl2-mixer)" -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_WAVE=ON \
+      -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF \
+      -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_CMD=OFF
+  }
+  small() {
+    build_cmake box2d "$(srcdir box2d)" -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
+    build_cmake pugixml "$(srcdir pugixml)" -DPUGIXML_BUILD_TESTS=OFF
+    build_cmake nlohmann-json "$(srcdir nlohmann-json3)" -DJSON_BuildTests=OFF
+    build_cmake freetype "$(srcdir freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+      -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+  }
+  sodium() {
+    # The store needs only the high-level calls (XChaCha20-Poly1305, BLAKE2b, random bytes): a minimal build.
+    local start=$SECONDS src
+    src="$(srcdir libsodium)"
+    (cd "$src" && DO_NOT_UPDATE_CONFIG_SCRIPTS=1 ./autogen.sh >/dev/null 2>&1 &&
+      emconfigure ./configure --host=wasm32-unknown-emscripten --prefix="$PREFIX" --disable-shared \
+        --without-pthreads --disable-ssp --disable-asm --enable-minimal >"$CACHE/build-$KEY/libsodium.log" 2>&1 &&
+      emmake make -j "$JOBS" install >>"$CACHE/build-$KEY/libsodium.log" 2>&1) ||
+      { tail -30 "$CACHE/build-$KEY/libsodium.log" >&2; exit 1; }
+    echo >&2 "web-libs: built libsodium in $((SECONDS - start)) s"
+  }
+  sdl & sdl_job=$!
+  small & small_job=$!
+  sodium & sodium_job=$!
+  failed=0
+  wait $sdl_job || failed=1
+  wait $small_job || failed=1
+  [ $failed -eq 1 ] || build_cmake SDL2_ttf "$(srcdir libsdl2-ttf)" -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF \
+    -DSDL2TTF_VENDORED=OFF || failed=1
+  wait $sodium_job || failed=1
+  [ $failed -eq 0 ] || { echo "web-libs: a library failed to build (above)" >&2; exit 1; }
 
   # The stb image writer ships inside SDL2_image's source: our PNG encoder for screenshots.
   cp "$(find "$(srcdir libsdl2-image)" -name stb_image_write.h | head -1)" "$PREFIX/include/" 2>/dev/null || true
