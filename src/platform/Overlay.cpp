@@ -23,9 +23,10 @@ bool IsCard(GameObject* o) {
 // The card drawn on top: the highest order, then the latest made.
 GameObject* TopmostCard() {
     GameObject* top = nullptr;
-    for (auto* c : Scene::Current().FindObjectsOfType<Canvas>()) {
-        GameObject* o = c->gameObject;
+    // Cards are roots: no walk over the whole scene (this runs every frame).
+    for (GameObject* o : Scene::Current().Roots()) {
         if (!IsCard(o)) continue;
+        auto* c = o->GetComponent<Canvas>();
         if (!top || c->sortingOrder > top->GetComponent<Canvas>()->sortingOrder ||
             (c->sortingOrder == top->GetComponent<Canvas>()->sortingOrder &&
              o->CreationOrder() > top->CreationOrder()))

@@ -81,6 +81,18 @@ MaterialRef LoadMaterial(const std::string& path) {
 
 // ---- Renderer2D ----
 
+namespace {
+std::vector<Renderer2D*>& LiveRenderers() {
+    // Never destroyed: a component that outlives static destruction still unregisters.
+    static auto* live = new std::vector<Renderer2D*>;
+    return *live;
+}
+} // namespace
+
+Renderer2D::Renderer2D() { LiveRenderers().push_back(this); }
+Renderer2D::~Renderer2D() { std::erase(LiveRenderers(), this); }
+const std::vector<Renderer2D*>& Renderer2D::All() { return LiveRenderers(); }
+
 void Renderer2D::Load(const nlohmann::json& data, LoadContext& ctx) {
     if (auto it = data.find("sortingLayer"); it != data.end() && it->is_string()) sortingLayerName = *it;
     if (auto it = data.find("sortingLayerName"); it != data.end() && it->is_string()) sortingLayerName = *it;
@@ -106,20 +118,21 @@ void RunVisibilityPass(const Rect& view) {
     if (!Scene::HasCurrent()) return;
     auto pending = std::move(PendingReports());
     PendingReports().clear();
-    std::vector<ObjectRef> left;
-    for (auto* o : Scene::Current().AllObjects()) {
-        if (!o || !o->ActiveInHierarchy() || o->IsDestroyPending()) continue;
-        for (auto& c : o->Components()) {
-            auto* r = dynamic_cast<Renderer2D*>(c.get());
-            if (!r) continue;
-            bool seen = Overlaps(r->Bounds(), view);
-            if (r->isVisible && !seen) left.emplace_back(o);
-            r->isVisible = seen;
-        }
+    Scene& scene = Scene::Current();
+    std::vector<std::pair<uint64_t, ObjectRef>> left;
+    for (Renderer2D* r : LiveRenderers()) {
+        GameObject* o = r->gameObject;
+        if (!o || &o->GetScene() != &scene || !o->ActiveInHierarchy() || o->IsDestroyPending()) continue;
+        bool seen = Overlaps(r->Bounds(), view);
+        if (r->isVisible && !seen) left.emplace_back(o->CreationOrder(), o);
+        r->isVisible = seen;
     }
+    // Reported in the scene's creation order, as a walk over its objects gives them.
+    std::stable_sort(left.begin(), left.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& ref : pending)
         ReportInvisible(ref.Get());
-    for (auto& ref : left)
+    for (auto& [_, ref] : left)
         ReportInvisible(ref.Get());
 }
 

@@ -41,6 +41,13 @@ int SortingLayerIndex(const std::string& name);
 
 class Renderer2D : public Component {
   public:
+    Renderer2D();
+    ~Renderer2D() override;
+    Renderer2D(const Renderer2D&) = delete;
+    Renderer2D& operator=(const Renderer2D&) = delete;
+    // Every renderer that exists, in the order they were made (the visibility pass and
+    // the draw list walk these, not the scene).
+    static const std::vector<Renderer2D*>& All();
     void Load(const nlohmann::json& data, LoadContext& ctx) override;
     void Dump(nlohmann::json& out) const override;
     void OnEnable() override;

@@ -73,7 +73,11 @@ double OggLength(const std::string& file, std::string& why) {
         why = "cannot be read";
         return -1;
     }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.seekg(0, std::ios::end);
+    std::string bytes(size_t(std::max<std::streamoff>(0, in.tellg())), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), std::streamsize(bytes.size()));
+    bytes.resize(size_t(std::max<std::streamsize>(0, in.gcount())));
     auto u = [&](size_t at) { return reinterpret_cast<const unsigned char*>(bytes.data()) + at; };
     // First page: 27-byte header, segment table, then the "\x01vorbis" packet.
     if (bytes.size() < 28 || bytes.compare(0, 4, "OggS") != 0) {

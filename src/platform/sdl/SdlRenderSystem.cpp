@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <thread>
@@ -240,7 +241,18 @@ struct RenderSystem::Impl {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Surface* surface = nullptr; // headless frame
-    SDL_Texture* target = nullptr;  // windowed frame, copied to the window letterboxed
+    void* framePixels = nullptr;    // its pixels
+    // The frame's pixels come zeroed from the system and are touched only when drawn:
+    // a headless run that is never captured never pays for them.
+    SDL_Surface* NewFrame() {
+        framePixels = std::calloc(size_t(W()) * size_t(H()), 4);
+        SDL_Surface* s = framePixels ? SDL_CreateRGBSurfaceWithFormatFrom(framePixels, W(), H(), 32, W() * 4,
+                                                                          SDL_PIXELFORMAT_ARGB8888)
+                                     : nullptr;
+        if (!s) std::free(framePixels), framePixels = nullptr;
+        return s;
+    }
+    SDL_Texture* target = nullptr; // windowed frame, copied to the window letterboxed
     // A window with no GPU: the frame is composed as headless and copied to the
     // window's own surface (no GL rasterizer in memory, only changed parts redrawn).
     bool composedWindow = false;
@@ -383,7 +395,7 @@ RenderSystem::RenderSystem(const Options& options) : impl(std::make_unique<Impl>
     }
     if (m.opt.headless) {
         // No video subsystem: works with no display at all.
-        m.surface = SDL_CreateRGBSurfaceWithFormat(0, m.W(), m.H(), 32, SDL_PIXELFORMAT_ARGB8888);
+        m.surface = m.NewFrame();
         if (m.surface) m.renderer = SDL_CreateSoftwareRenderer(m.surface);
         if (!m.renderer) Log::Error(std::string("headless renderer failed: ") + SDL_GetError());
     } else {
@@ -417,7 +429,7 @@ RenderSystem::RenderSystem(const Options& options) : impl(std::make_unique<Impl>
             // No GPU: OpenGL would be a software rasterizer, heavy in memory and slower
             // than composing the frame ourselves; SDL must not probe GL for its surface.
             SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-            m.surface = SDL_CreateRGBSurfaceWithFormat(0, m.W(), m.H(), 32, SDL_PIXELFORMAT_ARGB8888);
+            m.surface = m.NewFrame();
             if (m.surface) m.renderer = SDL_CreateSoftwareRenderer(m.surface);
             m.composedWindow = m.renderer != nullptr;
             if (!m.composedWindow)
@@ -480,6 +492,7 @@ RenderSystem::~RenderSystem() {
     if (m.renderer) SDL_DestroyRenderer(m.renderer); // frees every texture made with it
     if (g_liveSerial == m.serial) g_liveSerial = 0;
     if (m.surface) SDL_FreeSurface(m.surface);
+    std::free(m.framePixels);
     if (m.window) SDL_DestroyWindow(m.window);
     if (m.videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     if (g_current == this) g_current = nullptr;
@@ -530,15 +543,15 @@ uint64_t RenderSystem::Impl::BuildList() {
             Renderer2D* r;
         };
         std::vector<Entry> world;
-        for (auto* o : Scene::Current().AllObjects()) {
-            if (!o || !o->ActiveInHierarchy() || o->IsDestroyPending()) continue;
-            for (auto& comp : o->Components())
-                if (auto* r = dynamic_cast<Renderer2D*>(comp.get()))
-                    world.push_back({SortingLayerIndex(r->sortingLayerName), r->sortingOrder, o->Position().z,
-                                     o->CreationOrder(), r});
+        Scene& scene = Scene::Current();
+        for (Renderer2D* r : Renderer2D::All()) {
+            GameObject* o = r->gameObject;
+            if (!o || &o->GetScene() != &scene || !o->ActiveInHierarchy() || o->IsDestroyPending()) continue;
+            world.push_back({SortingLayerIndex(r->sortingLayerName), r->sortingOrder, o->Position().z,
+                             o->CreationOrder(), r});
         }
         // Back to front: layer, order, then farther (greater z) first, then creation order.
-        std::sort(world.begin(), world.end(), [](const Entry& a, const Entry& b) {
+        std::stable_sort(world.begin(), world.end(), [](const Entry& a, const Entry& b) {
             if (a.layer != b.layer) return a.layer < b.layer;
             if (a.order != b.order) return a.order < b.order;
             if (a.z != b.z) return a.z > b.z;

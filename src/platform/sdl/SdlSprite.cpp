@@ -9,12 +9,13 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <regex>
 #include <sstream>
+#include <string_view>
 #include <unordered_map>
 
 namespace {
@@ -64,6 +65,25 @@ bool SvgSize(const std::string& text, int& w, int& h) {
     return w > 0 && h > 0;
 }
 
+// Where a size attribute (` width = "v"`, 'v' quoted too) that starts after the
+// white space at `at` ends; 0 when none starts there.
+size_t SizeAttributeEnd(const std::string& attrs, size_t at) {
+    for (std::string_view name : {"width", "height", "preserveAspectRatio"}) {
+        if (attrs.compare(at, name.size(), name) != 0) continue;
+        size_t i = at + name.size();
+        while (i < attrs.size() && std::isspace(static_cast<unsigned char>(attrs[i])))
+            ++i;
+        if (i >= attrs.size() || attrs[i] != '=') continue;
+        ++i;
+        while (i < attrs.size() && std::isspace(static_cast<unsigned char>(attrs[i])))
+            ++i;
+        if (i >= attrs.size() || (attrs[i] != '"' && attrs[i] != '\'')) continue;
+        size_t close = attrs.find(attrs[i], i + 1);
+        if (close != std::string::npos) return close + 1;
+    }
+    return 0;
+}
+
 // Splits off the root <svg ...> tag's own size attributes and makes sure it has a
 // viewBox, so any size can be asked for: width/height/preserveAspectRatio="none"
 // make NanoSVG fill exactly w x h, stretched if need be.
@@ -74,8 +94,16 @@ bool SplitRoot(const std::string& text, int naturalW, int naturalH, Sprite::Data
     if (end == std::string::npos) return false;
     bool selfClosing = end > start && text[end - 1] == '/';
     std::string attrs = text.substr(start + 4, end - start - 4 - (selfClosing ? 1 : 0));
-    static const std::regex drop(R"re(\s(width|height|preserveAspectRatio)\s*=\s*("[^"]*"|'[^']*'))re");
-    attrs = std::regex_replace(attrs, drop, "");
+    std::string kept;
+    for (size_t i = 0; i < attrs.size();) {
+        size_t end = std::isspace(static_cast<unsigned char>(attrs[i])) ? SizeAttributeEnd(attrs, i + 1) : 0;
+        if (end) {
+            i = end;
+        } else {
+            kept += attrs[i++];
+        }
+    }
+    attrs = std::move(kept);
     if (attrs.find("viewBox") == std::string::npos)
         attrs += " viewBox=\"0 0 " + std::to_string(naturalW) + " " + std::to_string(naturalH) + "\"";
     d.svgHead = text.substr(0, start);
