@@ -3,6 +3,7 @@
 // tracks for sprite, scale, position, rotation, colour and alpha.
 #include "platform/Animation.h"
 
+#include "platform/LiveList.h"
 #include "platform/Log.h"
 #include "platform/Particles.h"
 #include "platform/Resources.h"
@@ -505,17 +506,9 @@ void Animator::Impl::Apply(GameObject* self) {
     }
 }
 
-namespace {
-std::vector<Animator*>& LiveAnimators() {
-    // Never destroyed: a component that outlives static destruction still unregisters.
-    static auto* live = new std::vector<Animator*>;
-    return *live;
-}
-} // namespace
-
-Animator::Animator() : impl(std::make_unique<Impl>()) { LiveAnimators().push_back(this); }
-Animator::~Animator() { std::erase(LiveAnimators(), this); }
-const std::vector<Animator*>& Animator::All() { return LiveAnimators(); }
+Animator::Animator() : impl(std::make_unique<Impl>()) { LiveList<Animator>().push_back(this); }
+Animator::~Animator() { std::erase(LiveList<Animator>(), this); }
+const std::vector<Animator*>& Animator::All() { return LiveList<Animator>(); }
 
 void Animator::Load(const nlohmann::json& data, LoadContext& ctx) {
     auto& m = *impl;

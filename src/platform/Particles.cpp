@@ -2,6 +2,7 @@
 // their velocity and gravity each frame, shrinking and fading over their life.
 #include "platform/Particles.h"
 
+#include "platform/LiveList.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 
@@ -10,17 +11,9 @@
 
 TWINKISS_COMPONENT(ParticleSystem);
 
-namespace {
-std::vector<ParticleSystem*>& LiveEffects() {
-    // Never destroyed: a component that outlives static destruction still unregisters.
-    static auto* live = new std::vector<ParticleSystem*>;
-    return *live;
-}
-} // namespace
-
-ParticleSystem::ParticleSystem() { LiveEffects().push_back(this); }
-ParticleSystem::~ParticleSystem() { std::erase(LiveEffects(), this); }
-const std::vector<ParticleSystem*>& ParticleSystem::All() { return LiveEffects(); }
+ParticleSystem::ParticleSystem() { LiveList<ParticleSystem>().push_back(this); }
+ParticleSystem::~ParticleSystem() { std::erase(LiveList<ParticleSystem>(), this); }
+const std::vector<ParticleSystem*>& ParticleSystem::All() { return LiveList<ParticleSystem>(); }
 
 namespace {
 constexpr float DEG = 3.14159265358979f / 180;

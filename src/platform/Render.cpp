@@ -4,6 +4,7 @@
 
 #include "platform/Behaviour.h"
 #include "platform/Input.h"
+#include "platform/LiveList.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 
@@ -81,17 +82,9 @@ MaterialRef LoadMaterial(const std::string& path) {
 
 // ---- Renderer2D ----
 
-namespace {
-std::vector<Renderer2D*>& LiveRenderers() {
-    // Never destroyed: a component that outlives static destruction still unregisters.
-    static auto* live = new std::vector<Renderer2D*>;
-    return *live;
-}
-} // namespace
-
-Renderer2D::Renderer2D() { LiveRenderers().push_back(this); }
-Renderer2D::~Renderer2D() { std::erase(LiveRenderers(), this); }
-const std::vector<Renderer2D*>& Renderer2D::All() { return LiveRenderers(); }
+Renderer2D::Renderer2D() { LiveList<Renderer2D>().push_back(this); }
+Renderer2D::~Renderer2D() { std::erase(LiveList<Renderer2D>(), this); }
+const std::vector<Renderer2D*>& Renderer2D::All() { return LiveList<Renderer2D>(); }
 
 void Renderer2D::Load(const nlohmann::json& data, LoadContext& ctx) {
     if (auto it = data.find("sortingLayer"); it != data.end() && it->is_string()) sortingLayerName = *it;
@@ -120,7 +113,7 @@ void RunVisibilityPass(const Rect& view) {
     PendingReports().clear();
     Scene& scene = Scene::Current();
     std::vector<std::pair<uint64_t, ObjectRef>> left;
-    for (Renderer2D* r : LiveRenderers()) {
+    for (Renderer2D* r : LiveList<Renderer2D>()) {
         GameObject* o = r->gameObject;
         if (!o || &o->GetScene() != &scene || !o->ActiveInHierarchy() || o->IsDestroyPending()) continue;
         bool seen = Overlaps(r->Bounds(), view);
