@@ -12,17 +12,21 @@ namespace fuzzkit {
 
 // Never destroyed: the harness ends with the process, as the game does, and a
 // static destructor would run after the statics the game's shutdown still uses.
+inline AppOptions Options(const std::string& dataDir) {
+    Log::SetEcho(false);
+    AppOptions o;
+    o.headless = true;
+    o.seed = 1;
+    o.dataDir = dataDir;
+    o.assetsDir = TWINKISS_ASSETS_DIR;
+    o.screenWidth = 320, o.screenHeight = 180; // drawing is not what these harnesses test
+    return o;
+}
+
 inline App& Game() {
     static App* app = [] {
-        Log::SetEcho(false);
         char dir[] = "/tmp/twinkiss-fuzz-XXXXXX";
-        AppOptions o;
-        o.headless = true;
-        o.seed = 1;
-        o.dataDir = mkdtemp(dir) ? dir : "/tmp";
-        o.assetsDir = TWINKISS_ASSETS_DIR;
-        o.screenWidth = 320, o.screenHeight = 180; // drawing is not what these harnesses test
-        auto* a = new App(o);
+        auto* a = new App(Options(mkdtemp(dir) ? dir : "/tmp"));
         if (!a->Start()) std::abort(); // the shipped game must start
         Log::SetEcho(false);
         return a;

@@ -287,6 +287,11 @@ TEST(SoundGen, BrokenSourcesFailWithTheLineAndWriteNothing) {
         {"loop without bars", "loop 1\ninst a\ntrack a\nC4:1\n", "bars"},
         {"loop not whole samples", "tempo 97\nbars 1\nloop 1\ninst a\ntrack a\nC4:1\n", "whole number"},
         {"track longer than loop", "tempo 60\nbars 1\nloop 1\ninst a\ntrack a\nC4:2 D4:2 E4:1\n", "line 6"},
+        // Found by fuzzing: an octave of many digits overflowed; a note far past an effect's end
+        // was written before the buffer; a note ringing for hours round a loop never finished.
+        {"octave of many digits", "inst a\ntrack a\nC4:1 C1111111111:1\n", "line 3: octave"},
+        {"note past the end", "length 0.2\ninst a\ntrack a\nr:1e300 C4:1\n", "silence"},
+        {"note ringing for hours", "bars 1\nloop 1\ninst a\ntrack a\nC4:1e4\n", "line 5: note rings"},
     };
     for (const auto& c : cases) {
         const fs::path src = WriteSource("bad.sfx", c.text);

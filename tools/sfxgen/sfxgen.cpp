@@ -106,8 +106,8 @@ double Pitch(const std::string& name) {
     for (; i < name.size(); ++i) {
         if (name[i] < '0' || name[i] > '9') throw ParseError("bad pitch '" + name + "'");
         octave = octave * 10 + (name[i] - '0');
+        if (octave > 9) throw ParseError("octave out of range in '" + name + "'"); // before it overflows
     }
-    if (octave > 9) throw ParseError("octave out of range in '" + name + "'");
     return 12.0 * (octave + 1) + semis;
 }
 
@@ -147,6 +147,15 @@ void SetInstrumentKey(Instrument& inst, const std::string& key, const std::strin
         inst.vibRate = inRange(0, 50);
     else
         throw ParseError("unknown instrument key '" + key + "'");
+}
+
+// Where a note starts and how many samples it rings, release included; kept as
+// doubles, since a note may start or ring far beyond any whole number of samples.
+double NoteStart(const Song& song, const Note& n) {
+    return std::round(n.startBeat * 60.0 / song.tempo * song.rate);
+}
+double NoteSamples(const Song& song, const Note& n) {
+    return std::ceil((n.beats * 60.0 / song.tempo + std::max(n.inst->release, 0.002)) * song.rate);
 }
 
 Song Parse(std::istream& in) {
@@ -264,9 +273,13 @@ Song Parse(std::istream& in) {
         if (std::abs(frames - std::round(frames)) > 1e-6)
             throw ParseError("a loop of " + std::to_string(beats) +
                              " beats at this tempo and rate is not a whole number of samples");
-        for (const Note& n : song.notes)
+        for (const Note& n : song.notes) {
             if (n.startBeat >= beats - 1e-9)
                 throw ParseError("line " + std::to_string(n.line) + ": note starts past the loop's end");
+            // Round a loop it would ring on and on; a file is never longer than ten minutes.
+            if (NoteSamples(song, n) > song.rate * 600)
+                throw ParseError("line " + std::to_string(n.line) + ": note rings longer than ten minutes");
+        }
     }
     return song;
 }
@@ -289,8 +302,10 @@ void RenderNote(const Song& song, const Note& n, std::vector<double>& out, bool 
     const double rate = song.rate, secPerBeat = 60.0 / song.tempo;
     const double gate = n.beats * secPerBeat;
     const double attack = std::max(in.attack, 0.0005), release = std::max(in.release, 0.002);
-    const auto start = int64_t(std::llround(n.startBeat * secPerBeat * rate));
-    const auto count = int64_t(std::ceil((gate + release) * rate));
+    const double startAt = NoteStart(song, n), count = NoteSamples(song, n);
+    const int64_t size = int64_t(out.size());
+    if (!wrap && startAt >= double(size)) return; // starts after the end
+    const auto start = int64_t(startAt);
     const double baseHz = 440.0 * std::pow(2.0, (n.midi - 69) / 12.0);
     const double lpA = in.lp > 0 ? 1 - std::exp(-2 * PI * in.lp / rate) : 1;
     auto level = [&](double t) {
@@ -299,28 +314,41 @@ void RenderNote(const Song& song, const Note& n, std::vector<double>& out, bool 
         return in.sustain + (1 - in.sustain) * std::exp(-(t - attack) / in.decay);
     };
     const double gateLevel = level(gate);
+    // The wave is chosen once per note, not compared as text at every sample.
+    enum { SINE, TRIANGLE, SAW, SQUARE, NOISE, MARIMBA } wave = MARIMBA;
+    if (in.wave == "sine")
+        wave = SINE;
+    else if (in.wave == "triangle")
+        wave = TRIANGLE;
+    else if (in.wave == "saw")
+        wave = SAW;
+    else if (in.wave == "square")
+        wave = SQUARE;
+    else if (in.wave == "noise")
+        wave = NOISE;
+    const bool bends = in.slide != 0 || in.vib != 0;
     double phase = 0, lpState = 0;
-    const int64_t size = int64_t(out.size());
     for (int64_t k = 0; k < count; ++k) {
         const double t = k / rate;
         const double env = t < gate ? level(t) : gateLevel * std::max(0.0, 1 - (t - gate) / release);
-        const double semis = in.slide * t + in.vib * std::sin(2 * PI * in.vibRate * t);
-        const double hz = std::min(baseHz * std::pow(2.0, semis / 12.0), rate * 0.45);
+        double hz = baseHz;
+        if (bends) hz *= std::pow(2.0, (in.slide * t + in.vib * std::sin(2 * PI * in.vibRate * t)) / 12.0);
+        hz = std::min(hz, rate * 0.45);
         const double dt = hz / rate;
         const double frac = phase - std::floor(phase);
         double s = 0;
-        if (in.wave == "sine") {
+        if (wave == SINE) {
             s = std::sin(2 * PI * phase);
-        } else if (in.wave == "triangle") {
+        } else if (wave == TRIANGLE) {
             s = 4 * std::abs(frac - 0.5) - 1;
-        } else if (in.wave == "saw") {
+        } else if (wave == SAW) {
             s = 2 * frac - 1 - PolyBlep(frac, dt);
-        } else if (in.wave == "square") {
+        } else if (wave == SQUARE) {
             double second = frac + 1 - in.duty;
             second -= std::floor(second);
             s = (frac < in.duty ? 1 : -1) + PolyBlep(frac, dt) - PolyBlep(second, dt);
             s -= 2 * in.duty - 1; // remove the pulse's own DC
-        } else if (in.wave == "noise") {
+        } else if (wave == NOISE) {
             noise = noise * 1664525u + 1013904223u;
             s = (noise >> 8) / double(1 << 23) - 1;
         } else { // marimba: a bar's inharmonic partials, the upper ones dying first
@@ -370,20 +398,22 @@ void Echo(std::vector<double>& x, size_t delay, double feedback, bool circular) 
     }
 }
 
+// The output's length in samples.
+double OutputFrames(const Song& song) {
+    const double secPerBeat = 60.0 / song.tempo;
+    if (song.loop) return double(std::llround(song.bars * song.beatsPerBar * secPerBeat * song.rate));
+    if (song.length > 0) return double(std::llround(song.length * song.rate));
+    double end = 0;
+    for (const Note& n : song.notes)
+        end = std::max(end, (n.startBeat + n.beats) * secPerBeat + std::max(n.inst->release, 0.002));
+    return std::ceil((end + song.tail) * song.rate);
+}
+
 std::vector<double> Render(const Song& song) {
     const double secPerBeat = 60.0 / song.tempo;
-    size_t frames;
-    if (song.loop) {
-        frames = size_t(std::llround(song.bars * song.beatsPerBar * secPerBeat * song.rate));
-    } else if (song.length > 0) {
-        frames = size_t(std::llround(song.length * song.rate));
-    } else {
-        double end = 0;
-        for (const Note& n : song.notes)
-            end = std::max(end, (n.startBeat + n.beats) * secPerBeat + std::max(n.inst->release, 0.002));
-        frames = size_t(std::ceil((end + song.tail) * song.rate));
-    }
-    if (frames < 16 || frames > size_t(song.rate * 600)) throw ParseError("output length out of range");
+    const double length = OutputFrames(song);
+    if (!(length >= 16 && length <= song.rate * 600)) throw ParseError("output length out of range");
+    const auto frames = size_t(length);
     std::vector<double> mix(frames, 0.0);
     uint32_t noise = 12345;
     for (const Note& n : song.notes)
