@@ -111,6 +111,52 @@ TEST_F(BadInput, AScaleFarBeyondTheScreenDropsTheShapeInsteadOfAborting) {
     }
 }
 
+TEST_F(BadInput, BodySettingsBox2DCannotTakeAreRefused) {
+    // A fuzzed template gave a damping of 8e107 (infinite as a float): Box2D asserted on it.
+    Log::Clear();
+    Template tpl{"Prefab/Wild", nlohmann::json::parse(R"({
+        "name": "Wild",
+        "components": [
+            {"type": "Rigidbody2D", "angularDamping": 8e107, "linearDamping": -1, "gravityScale": 1e39,
+             "angularVelocity": -1e39, "velocity": [1e39, 0]},
+            {"type": "CircleCollider2D", "radius": 0.25}
+        ]})")};
+    GameObject* o = S().Instantiate(tpl);
+    ASSERT_NE(o, nullptr);
+    for (const char* part : {"'Wild': angularDamping must be 0 or more, got inf",
+                             "linearDamping must be 0 or more", "gravityScale must be a finite number",
+                             "angularVelocity must be a finite number", "velocity must be a finite number"})
+        EXPECT_TRUE(LoggedError(part)) << part;
+    // The defaults stand and the body moves as any other.
+    EXPECT_FLOAT_EQ(Body(o)->AngularDamping(), 0.05f);
+    EXPECT_EQ(Body(o)->GravityScale(), 1);
+    Body(o)->SetVelocity({1, 0});
+    Frames(10);
+    EXPECT_GT(o->Position().x, 0.1f);
+}
+
+TEST_F(BadInput, APoseThatIsNotANumberMakesNoBody) {
+    // Found by fuzzing the templates: Box2D asserted on a body at x = 1e39 or turned by 1e39 degrees.
+    for (const char* pose : {R"("position": [1e39, 0, 0])", R"("rotation": 1e39)"}) {
+        for (const char* body : {R"({"type": "Rigidbody2D"}, )", ""}) {
+            Log::Clear();
+            Template tpl{"Prefab/Lost",
+                         nlohmann::json::parse(std::string(R"({"name": "Lost", )") + pose +
+                                               R"(, "components": [)" + body +
+                                               R"({"type": "CircleCollider2D", "radius": 0.25}]})")};
+            GameObject* o = S().Instantiate(tpl);
+            ASSERT_NE(o, nullptr) << pose;
+            EXPECT_FALSE(o->GetComponent<Collider2D>()->HasShape()) << pose << body;
+            EXPECT_TRUE(LoggedError("/Lost: no physics body at")) << pose << body;
+            Frames(3);
+            o->SetPosition({0, 0, 0}); // moved back by code: still no crash
+            Frames(3);
+            S().Destroy(o);
+            Frames(1);
+        }
+    }
+}
+
 TEST_F(BadInput, TemplateValuesOfTheWrongKindAreErrorLines) {
     Log::Clear();
     Template tpl{"Prefab/Broken", nlohmann::json::parse(R"({

@@ -131,6 +131,7 @@ void Collider2D::OnTransformChanged() {
         return;
     }
     if (im.ownStatic) {
+        if (!PhysicsBackend::PoseFits(*gameObject)) return;
         Vec3 p = gameObject->Position();
         im.ownStatic->SetTransform({p.x, p.y}, gameObject->Rotation().AngleZ());
     }
@@ -177,6 +178,7 @@ void Collider2D::Rebuild() {
         im.attached = rb;
         rb->impl->colliders.push_back(this);
     } else {
+        if (!PhysicsBackend::PoseFits(*gameObject)) return;
         b2BodyDef d;
         d.type = b2_staticBody;
         Vec3 p = gameObject->Position();

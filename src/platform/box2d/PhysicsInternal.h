@@ -30,6 +30,17 @@ template <class T> void Unregister(std::vector<T*>& list, T* item) {
 // A collider's fixtures are gone: forget its trigger pairs and queued reports.
 void ForgetCollider(Collider2D* collider);
 
+// Box2D aborts on a body placed at a position or an angle that is not a number (a damaged
+// file put an object at 1e39): such a body is not made or not moved, with a line saying why.
+inline bool PoseFits(const GameObject& o) {
+    Vec3 p = o.Position();
+    float angle = o.Rotation().AngleZ();
+    if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(angle)) return true;
+    Log::Error(o.Path() + ": no physics body at (" + std::to_string(p.x) + ", " + std::to_string(p.y) +
+               ") turned by " + std::to_string(angle) + " radians: not a number");
+    return false;
+}
+
 // Template settings: a value of the wrong kind is an error line, never an exception.
 inline bool ReadFloat(const nlohmann::json& d, const char* key, float& out, const std::string& where) {
     auto it = d.find(key);

@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 #include "platform/box2d/PhysicsInternal.h"
 
+#include <cmath>
 #include <numbers>
 
 TWINKISS_COMPONENT(Rigidbody2D);
@@ -32,6 +33,15 @@ const char* Name(BodyType t) {
     }
 }
 
+// Box2D aborts on a body setting that is not a number, or on a negative damping: such a
+// value (a damaged file) is refused with a line naming the object, and the old one stays.
+bool Takes(const GameObject* o, const char* what, float v, bool negativeToo = true) {
+    if (std::isfinite(v) && (negativeToo || v >= 0)) return true;
+    Log::Error("Rigidbody2D on '" + (o ? o->Name() : std::string("?")) + "': " + what + " must be " +
+               (negativeToo ? "a finite number" : "0 or more") + ", got " + std::to_string(v));
+    return false;
+}
+
 // Colliders below obj (obj included) that should ride on body.
 void CollectColliders(GameObject* obj, Rigidbody2D* body, std::vector<Collider2D*>& out) {
     for (auto* c : obj->GetComponents<Collider2D>())
@@ -44,7 +54,7 @@ void CollectColliders(GameObject* obj, Rigidbody2D* body, std::vector<Collider2D
 void Rigidbody2D::Impl::EnsureBody(Rigidbody2D& self) {
     if (body || !awoken) return;
     b2World* w = PhysicsBackend::World();
-    if (!w) return;
+    if (!w || !PhysicsBackend::PoseFits(*self.gameObject)) return;
     Vec3 pos = self.gameObject->Position();
     b2BodyDef d;
     d.type = ToB2(type);
@@ -184,7 +194,7 @@ void Rigidbody2D::OnDestroyed() {
 }
 
 void Rigidbody2D::OnTransformChanged() {
-    if (!impl->body) return;
+    if (!impl->body || !PhysicsBackend::PoseFits(*gameObject)) return;
     // A teleport: the body keeps its velocity.
     Vec3 pos = gameObject->Position();
     float angle = gameObject->Rotation().AngleZ();
@@ -216,6 +226,7 @@ Vec2 Rigidbody2D::Velocity() const {
     return impl->body ? PhysicsBackend::FromB2(impl->body->GetLinearVelocity()) : impl->velocity;
 }
 void Rigidbody2D::SetVelocity(Vec2 v) {
+    if (!Takes(gameObject, "velocity", v.x) || !Takes(gameObject, "velocity", v.y)) return;
     impl->velocity = v;
     if (impl->body) impl->body->SetLinearVelocity(PhysicsBackend::ToB2(v));
 }
@@ -223,6 +234,7 @@ float Rigidbody2D::AngularVelocity() const {
     return (impl->body ? impl->body->GetAngularVelocity() : impl->angularVelocity) * DEG;
 }
 void Rigidbody2D::SetAngularVelocity(float degPerSecond) {
+    if (!Takes(gameObject, "angularVelocity", degPerSecond)) return;
     impl->angularVelocity = degPerSecond / DEG;
     if (impl->body) impl->body->SetAngularVelocity(impl->angularVelocity);
 }
@@ -244,16 +256,19 @@ void Rigidbody2D::SetMass(float mass) {
 
 float Rigidbody2D::GravityScale() const { return impl->gravityScale; }
 void Rigidbody2D::SetGravityScale(float s) {
+    if (!Takes(gameObject, "gravityScale", s)) return;
     impl->gravityScale = s;
     if (impl->body) impl->body->SetGravityScale(s);
 }
 float Rigidbody2D::LinearDamping() const { return impl->linearDamping; }
 void Rigidbody2D::SetLinearDamping(float d) {
+    if (!Takes(gameObject, "linearDamping", d, false)) return;
     impl->linearDamping = d;
     if (impl->body) impl->body->SetLinearDamping(d);
 }
 float Rigidbody2D::AngularDamping() const { return impl->angularDamping; }
 void Rigidbody2D::SetAngularDamping(float d) {
+    if (!Takes(gameObject, "angularDamping", d, false)) return;
     impl->angularDamping = d;
     if (impl->body) impl->body->SetAngularDamping(d);
 }
