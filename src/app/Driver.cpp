@@ -161,16 +161,21 @@ Driver::Outcome Driver::Error(int line, const std::string& why) {
 
 Driver::Outcome Driver::Command(const std::vector<std::string>& w, int line) {
     const std::string& cmd = w[0];
+    // More frames than a count holds is an error, not a count that wraps round.
+    constexpr double MAX_FRAMES = 2147483647;
     if (cmd == "wait") {
         double s;
         if (w.size() != 2 || !ParseNumber(w[1], s) || s < 0) return Error(line, "usage: wait SECONDS");
-        Frames(int(std::llround(s / frameTime)));
+        if (std::round(s / frameTime) > MAX_FRAMES)
+            return Error(line, "wait: " + w[1] + " seconds is too long");
+        Frames(int(std::round(s / frameTime)));
         return Outcome::Ok;
     }
     if (cmd == "frames") {
         double n;
         if (w.size() != 2 || !ParseNumber(w[1], n) || n < 0 || n != std::floor(n))
             return Error(line, "usage: frames N");
+        if (n > MAX_FRAMES) return Error(line, "frames: " + w[1] + " frames are too many");
         Frames(int(n));
         return Outcome::Ok;
     }

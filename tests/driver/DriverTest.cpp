@@ -109,6 +109,9 @@ TEST_F(DriverTest, ScriptErrorsStopWithTheirLine) {
     } cases[] = {
         {"frames 1\nfly away\n", ":2: unknown command \"fly\""},
         {"wait soon\n", ":1: usage: wait SECONDS"},
+        // Found by fuzzing: counts beyond an int overflowed.
+        {"frames 23333333333333333333\n", ":1: frames: 23333333333333333333 frames are too many"},
+        {"wait 1e300\n", ":1: wait: 1e300 seconds is too long"},
         {"touch down 10\n", ":1: usage: touch down X Y"},
         {"draw 1,2\n", ":1: usage: draw"},
         {"draw 1,2 3\n", ":1: draw: \"3\" is not a point"},
