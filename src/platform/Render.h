@@ -159,8 +159,10 @@ class RenderSystem : public EngineSystem {
     };
     Picture Capture();
     // What the screen shows now, kept to be drawn when it is wanted (the share picture
-    // of a round's start): a headless frame is not drawn at all until developed, a
-    // drawn window frame is kept as captured. Null when there is no renderer.
+    // of a round's start): where frames are composed (headless, a window without a GPU)
+    // it is kept as the draw list and drawn only when developed, costing neither time
+    // nor a picture's memory until then; a GPU frame is kept as captured. Null when
+    // there is no renderer.
     struct Held;
     std::shared_ptr<const Held> Hold();
     // The held frame as a capture at that moment would have shown it.

@@ -13,6 +13,7 @@
 struct AudioClip::Data {
     Mix_Chunk* chunk = nullptr;
     bool failed = false; // the file would not decode: don't retry every play
+    bool looped = false; // played as a loop (a piece of music)
     Data();
     ~Data();
 };
@@ -51,6 +52,20 @@ Mix_Chunk* ChunkOf(AudioClip& clip) {
         }
     }
     return d.chunk;
+}
+// Decoded music takes megabytes: a looping piece that no channel plays or holds paused
+// any more is let go when another one starts (it decodes again if it comes back).
+void DropIdleLoops(const AudioClip::Data* keep) {
+    int channels = Mix_AllocateChannels(-1);
+    for (auto* d : LiveData()) {
+        if (d == keep || !d->chunk || !d->looped) continue;
+        bool held = false;
+        for (int ch = 0; ch < channels && !held; ++ch)
+            held = (Mix_Playing(ch) || Mix_Paused(ch)) && Mix_GetChunk(ch) == d->chunk;
+        if (held) continue;
+        Mix_FreeChunk(d->chunk);
+        d->chunk = nullptr;
+    }
 }
 } // namespace
 
@@ -122,6 +137,10 @@ void PlayOn(int ch, AudioClip& clip, bool loop, float volume) {
     Mix_Volume(ch, Volume128(volume));
     if (Mix_PlayChannel(ch, c, loop ? -1 : 0) < 0)
         Log::Warning("audio clip " + clip.path + " does not play: " + Mix_GetError());
+    if (loop) {
+        clip.data->looped = true;
+        DropIdleLoops(clip.data.get());
+    }
 }
 
 void Pause(int ch) {

@@ -51,12 +51,17 @@ SDL_Surface* NewSurface(int w, int h) {
 namespace SdlDraw {
 Pixels::~Pixels() {
     if (surface) SDL_FreeSurface(surface);
+    if (owner) SDL_FreeSurface(owner);
 }
 
-PixelsRef MakePixels(SDL_Surface* s) {
-    if (!s) return nullptr;
+PixelsRef MakePixels(SDL_Surface* s, SDL_Surface* owner) {
+    if (!s) {
+        if (owner) SDL_FreeSurface(owner);
+        return nullptr;
+    }
     auto p = std::make_shared<Pixels>();
     p->surface = s;
+    p->owner = owner;
     p->w = s->w, p->h = s->h;
     p->gen = g_nextGen++;
     p->rowStart.reserve(size_t(s->h) + 1);

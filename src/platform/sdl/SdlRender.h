@@ -19,6 +19,7 @@ struct Pixels {
         bool opaque;
     };
     SDL_Surface* surface = nullptr;
+    SDL_Surface* owner = nullptr; // holds the memory `surface` shows, when that is another's
     int w = 0, h = 0;
     bool opaque = false;
     uint64_t gen = 0;
@@ -28,8 +29,8 @@ struct Pixels {
     ~Pixels();
 };
 using PixelsRef = std::shared_ptr<const Pixels>;
-// Takes the premultiplied surface over.
-PixelsRef MakePixels(SDL_Surface* premultiplied);
+// Takes the premultiplied surface over (and `owner`, whose memory it shows).
+PixelsRef MakePixels(SDL_Surface* premultiplied, SDL_Surface* owner = nullptr);
 
 // A picture at one size: an SDL texture in a window, premultiplied pixels headless
 // (the headless frame is composed from those alone, so no texture is kept there).
@@ -45,6 +46,10 @@ void FreeTex(Tex& t, bool textureToo);
 // Headless frames keep premultiplied pixels of each picture.
 void SetKeepPixels(bool keep);
 SDL_Surface* Premultiply(SDL_Surface* argb);
+// Takes a 32-bit ARGB or ABGR surface over and premultiplies it where it lies: one copy
+// of a big picture in memory instead of three. False (not taken) for other layouts;
+// `out` is null when it was taken but could not be kept.
+bool TakePremultiplied(SDL_Surface* s, bool& opaque, PixelsRef& out);
 
 // Drawing on the headless ARGB8888 frame, every call limited to `clip`, so a part
 // of the frame drawn again is pixel for pixel what a whole redraw gives.

@@ -177,7 +177,7 @@ void BuildLineMesh(const std::vector<Vec3>& input, float startWidth, float endWi
 // Rotations are drawn from copies turned in steps of this many degrees, so a rolling
 // face is a plain blit (and a tiny turn is not a change at all).
 constexpr float ROTATION_STEP = 2;
-constexpr size_t VARIANT_BYTES_MAX = size_t(24) << 20; // a window composes too: keep it small
+constexpr size_t VARIANT_BYTES_MAX = size_t(8) << 20; // a window composes too: keep it small
 // Beyond this share of the screen, one whole redraw is cheaper than many parts.
 constexpr double DIRTY_SHARE_FOR_FULL = 0.6;
 constexpr double PARALLEL_SHARE = 0.25; // of the screen: below it a second thread costs more than it saves
@@ -317,7 +317,8 @@ struct RenderSystem::Impl {
         SdlDraw::PixelsRef pixels;
         uint64_t used = 0;
     };
-    std::unordered_map<uint64_t, Variant> variants; // resized / turned copies of pictures
+    std::unordered_map<uint64_t, Variant> variants;     // resized / turned copies of pictures
+    std::unordered_set<uint64_t> askedBefore, askedNow; // sizes not kept, by the last and this frame
     size_t variantBytes = 0;
     SdlDraw::PixelsRef discPixels;
     uint64_t nextLineage = 1;
@@ -993,7 +994,14 @@ SdlDraw::PixelsRef RenderSystem::Impl::GetVariant(const SdlDraw::PixelsRef& base
                                                   int flip) {
     Hasher hs;
     hs.Add(base->gen), hs.Add(w), hs.Add(h), hs.Add(step), hs.Add(flip);
-    auto& v = variants[hs.h];
+    auto found = variants.find(hs.h);
+    if (found == variants.end() && step == 0 && flip == 0 && !askedBefore.count(hs.h)) {
+        // A size first asked for now is kept only if the next frame asks again: a
+        // scale animation makes a copy per frame that would otherwise fill the cache.
+        askedNow.insert(hs.h);
+        return SdlDraw::Scaled(*base, w, h);
+    }
+    auto& v = found != variants.end() ? found->second : variants[hs.h];
     if (!v.pixels) {
         if (variantBytes > VARIANT_BYTES_MAX) {
             // Over the budget: drop the longest unused copies (never one this frame uses).
@@ -1236,6 +1244,8 @@ void RenderSystem::Impl::Prepare() {
     ++drawCount;
     SdlDraw::BeginFrameBudget();
     prepared.clear();
+    std::swap(askedBefore, askedNow);
+    askedNow.clear();
     for (const DrawItem& it : items) {
         switch (it.kind) {
         case Kind::Sprite:
@@ -1413,8 +1423,8 @@ std::shared_ptr<const RenderSystem::Held> RenderSystem::Hold() {
         return nullptr;
     }
     auto held = std::make_shared<Held>();
-    if (!m.surface || !m.opt.drawOnDemand) {
-        // This frame is drawn anyway: keep its pixels.
+    if (!m.surface) {
+        // A frame drawn on the GPU: keep its pixels.
         held->picture = Capture();
         return held->picture.rgb.empty() ? nullptr : held;
     }

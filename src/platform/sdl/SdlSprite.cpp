@@ -114,6 +114,12 @@ bool SplitRoot(const std::string& text, int naturalW, int naturalH, Sprite::Data
 
 bool g_keepPixels = false;
 constexpr size_t MAX_SIZES_PER_SPRITE = 8;
+// All rasters together: beyond this the longest unused go (never one this frame drew),
+// so pictures that pop in and pulse at many sizes do not pile up.
+constexpr size_t RASTER_BYTES_MAX = size_t(16) << 20;
+size_t g_rasterBytes = 0;
+uint64_t g_frameStartClock = 0;
+size_t Bytes(const SdlDraw::Tex& t) { return t.Usable() ? size_t(t.w) * size_t(t.h) * 4 : 0; }
 constexpr int RASTER_BUDGET_PER_FRAME = 6;
 int g_rasterBudget = RASTER_BUDGET_PER_FRAME;
 uint64_t g_useClock = 0;
@@ -183,11 +189,40 @@ Sprite::Data::~Data() {
 
 namespace SdlDraw {
 void FreeTex(Tex& t, bool textureToo) {
+    g_rasterBytes -= std::min(g_rasterBytes, Bytes(t));
     if (textureToo && t.texture) SDL_DestroyTexture(t.texture);
     t = Tex{};
 }
 
 void SetKeepPixels(bool keep) { g_keepPixels = keep; }
+
+bool TakePremultiplied(SDL_Surface* s, bool& opaque, PixelsRef& out) {
+    Uint32 f = s->format->format;
+    if ((f != SDL_PIXELFORMAT_ARGB8888 && f != SDL_PIXELFORMAT_ABGR8888) || SDL_MUSTLOCK(s)) return false;
+    const bool swap = f == SDL_PIXELFORMAT_ABGR8888; // red and blue trade places
+    opaque = true;
+    for (int y = 0; y < s->h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            Uint32 c = row[x], a = c >> 24;
+            if (swap) c = (c & 0xFF00FF00) | ((c & 0xFF) << 16) | ((c >> 16) & 0xFF);
+            opaque = opaque && a == 255;
+            Uint32 rb = ((c & 0xFF00FF) * a + 0x800080), g = ((c & 0x00FF00) * a + 0x008000);
+            rb = ((rb + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
+            g = ((g + ((g >> 8) & 0x00FF00)) >> 8) & 0x00FF00;
+            row[x] = (a << 24) | rb | g;
+        }
+    }
+    if (!swap) {
+        out = MakePixels(s);
+        return true;
+    }
+    SDL_Surface* view =
+        SDL_CreateRGBSurfaceWithFormatFrom(s->pixels, s->w, s->h, 32, s->pitch, SDL_PIXELFORMAT_ARGB8888);
+    out = view ? MakePixels(view, s) : nullptr;
+    if (!view) SDL_FreeSurface(s);
+    return true;
+}
 
 SDL_Surface* Premultiply(SDL_Surface* argb) {
     SDL_Surface* p = SDL_CreateRGBSurfaceWithFormat(0, argb->w, argb->h, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -292,6 +327,7 @@ void SetExactRasters(bool exact) { g_exact = exact; }
 
 void BeginFrameBudget() {
     g_rasterBudget = RASTER_BUDGET_PER_FRAME;
+    g_frameStartClock = g_useClock + 1;
     g_frame = Time::FrameCount();
 }
 
@@ -310,6 +346,7 @@ const Tex* SpriteTexture(SDL_Renderer* renderer, uint64_t serial, Sprite& sprite
         if (it == d->textures.end()) {
             if (!d->bitmap) return nullptr;
             it = d->textures.emplace(0, MakeTexture(renderer, d->bitmap, d->file)).first;
+            g_rasterBytes += Bytes(it->second);
         }
         it->second.used = g_useClock;
         return it->second.Usable() ? &it->second : nullptr;
@@ -357,8 +394,14 @@ const Tex* SpriteTexture(SDL_Renderer* renderer, uint64_t serial, Sprite& sprite
         d->failed = true; // logged once
         return nullptr;
     }
-    Tex t = MakeTexture(renderer, s, d->file);
-    SDL_FreeSurface(s);
+    Tex t;
+    t.w = s->w, t.h = s->h;
+    if (g_keepPixels && SdlDraw::TakePremultiplied(s, t.opaque, t.pixels)) {
+        if (!t.pixels) Log::Error("cannot keep the pixels of " + d->file + ": " + SDL_GetError());
+    } else {
+        t = MakeTexture(renderer, s, d->file);
+        SDL_FreeSurface(s);
+    }
     if (!t.Usable()) return nullptr;
     if (d->textures.size() >= MAX_SIZES_PER_SPRITE) {
         auto oldest = std::min_element(d->textures.begin(), d->textures.end(),
@@ -367,6 +410,21 @@ const Tex* SpriteTexture(SDL_Renderer* renderer, uint64_t serial, Sprite& sprite
         d->textures.erase(oldest);
     }
     t.used = g_useClock;
-    return &(d->textures[key] = t);
+    g_rasterBytes += Bytes(t);
+    Tex* kept = &(d->textures[key] = t);
+    while (g_rasterBytes > RASTER_BYTES_MAX) {
+        Sprite::Data* owner = nullptr;
+        std::map<uint32_t, Tex>::iterator oldest;
+        for (auto& [_, s] : Cache()) {
+            if (!s || !s->data || s->data->rendererSerial != serial) continue;
+            for (auto at = s->data->textures.begin(); at != s->data->textures.end(); ++at)
+                if (at->second.used < g_frameStartClock && (!owner || at->second.used < oldest->second.used))
+                    owner = s->data.get(), oldest = at;
+        }
+        if (!owner) break;
+        FreeTex(oldest->second, true);
+        owner->textures.erase(oldest);
+    }
+    return kept;
 }
 } // namespace SdlDraw
