@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -72,6 +73,11 @@ struct Sprite::Data {
     std::string bytes; // SVG source, rasterized at the sizes it is drawn at
     // The source split around the root element's opening, to rasterize at any w x h.
     std::string svgHead, svgAttributes, svgTail;
+    // The root's viewBox and its other attributes, to rasterize a part of the picture.
+    float viewBox[4] = {0, 0, 0, 0};
+    std::string svgOtherAttributes;
+    SdlDraw::Tex part;            // one part on screen of a backdrop bigger than the screen
+    std::array<int, 6> partKey{}; // the part's x, y, w, h in the whole picture, its w and h
     bool svg = false;
     SDL_Surface* bitmap = nullptr;             // PNG pixels
     uint64_t rendererSerial = 0;               // renderer the textures belong to
@@ -93,4 +99,8 @@ void SetExactRasters(bool exact);
 // A texture of the sprite for drawing it w x h screen pixels; exactly that size when
 // it can be (the software renderer blits unscaled pictures much faster).
 const Tex* SpriteTexture(SDL_Renderer* renderer, uint64_t serial, Sprite& sprite, float w, float h);
+// Only the part `part` of the sprite drawn fullW x fullH, rasterized alone: a backdrop
+// bigger than the screen keeps just what is seen. Null when it cannot be made.
+const Tex* SpritePart(SDL_Renderer* renderer, uint64_t serial, Sprite& sprite, int fullW, int fullH,
+                      SDL_Rect part);
 } // namespace SdlDraw

@@ -177,7 +177,7 @@ void BuildLineMesh(const std::vector<Vec3>& input, float startWidth, float endWi
 // Rotations are drawn from copies turned in steps of this many degrees, so a rolling
 // face is a plain blit (and a tiny turn is not a change at all).
 constexpr float ROTATION_STEP = 2;
-constexpr size_t VARIANT_BYTES_MAX = size_t(8) << 20; // a window composes too: keep it small
+constexpr size_t VARIANT_BYTES_MAX = size_t(4) << 20; // a window composes too: keep it small
 // Beyond this share of the screen, one whole redraw is cheaper than many parts.
 constexpr double DIRTY_SHARE_FOR_FULL = 0.6;
 constexpr double PARALLEL_SHARE = 0.25; // of the screen: below it a second thread costs more than it saves
@@ -334,6 +334,7 @@ struct RenderSystem::Impl {
 
     void Prepare();
     void PrepareSprite(const DrawItem& it);
+    bool PrepareBackdropPart(const DrawItem& it);
     void PrepareLine(const DrawItem& it);
     void PrepareText(const DrawItem& it);
     SDL_FPoint LineToScreen(const LineRenderer* lr, Vec2 v) const;
@@ -1035,6 +1036,7 @@ SdlDraw::PixelsRef RenderSystem::Impl::GetVariant(const SdlDraw::PixelsRef& base
 }
 
 void RenderSystem::Impl::PrepareSprite(const DrawItem& it) {
+    if (PrepareBackdropPart(it)) return;
     SdlDraw::PixelsRef pix;
     if (!it.sprite) {
         pix = discPixels;
@@ -1059,6 +1061,29 @@ void RenderSystem::Impl::PrepareSprite(const DrawItem& it) {
     uint64_t gen = pix->gen;
     p.pixels = std::move(pix);
     AddPrepared(std::move(p), Kind::Sprite, gen);
+}
+
+bool RenderSystem::Impl::PrepareBackdropPart(const DrawItem& it) {
+    // An unturned picture bigger than the screen and covering all of it (a backdrop):
+    // only the part on screen is rasterized and kept.
+    if (!it.sprite || it.flip != SDL_FLIP_NONE ||
+        std::lround(it.angle / ROTATION_STEP) % int(360 / ROTATION_STEP))
+        return false;
+    int w = int(std::lround(std::fabs(it.dst.w))), h = int(std::lround(std::fabs(it.dst.h)));
+    if (w <= W() && h <= H()) return false;
+    int x = int(std::round(it.dst.x + it.dst.w / 2 - float(w) / 2)),
+        y = int(std::round(it.dst.y + it.dst.h / 2 - float(h) / 2));
+    if (x > 0 || y > 0 || x + w < W() || y + h < H()) return false;
+    const SdlDraw::Tex* t =
+        SdlDraw::SpritePart(renderer, serial, *it.sprite, w, h, SDL_Rect{-x, -y, W(), H()});
+    if (!t || !t->pixels) return false;
+    Prepared p;
+    p.pixels = t->pixels;
+    p.tint = {Byte(it.color.r), Byte(it.color.g), Byte(it.color.b), Byte(it.color.a)};
+    if (p.tint.a == 0) return true;
+    uint64_t gen = p.pixels->gen;
+    AddPrepared(std::move(p), Kind::Sprite, gen);
+    return true;
 }
 
 void RenderSystem::Impl::AddPrepared(Prepared p, Kind kind, uint64_t identity) {

@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string_view>
 #include <unordered_map>
@@ -108,6 +110,21 @@ bool SplitRoot(const std::string& text, int naturalW, int naturalH, Sprite::Data
         attrs += " viewBox=\"0 0 " + std::to_string(naturalW) + " " + std::to_string(naturalH) + "\"";
     d.svgHead = text.substr(0, start);
     d.svgAttributes = attrs;
+    // The viewBox apart from the rest (a part is rasterized with a viewBox of its own).
+    size_t vb = attrs.find("viewBox");
+    size_t eq = vb == std::string::npos ? vb : attrs.find_first_not_of(" \t\r\n", vb + 7);
+    if (eq != std::string::npos && attrs[eq] == '=') {
+        size_t q = attrs.find_first_not_of(" \t\r\n", eq + 1);
+        size_t close = q == std::string::npos ? q : attrs.find(attrs[q], q + 1);
+        float* v = d.viewBox;
+        if (close != std::string::npos && (attrs[q] == '"' || attrs[q] == '\'') &&
+            std::sscanf(attrs.c_str() + q + 1, "%f%*[ ,]%f%*[ ,]%f%*[ ,]%f", &v[0], &v[1], &v[2], &v[3]) ==
+                4 &&
+            v[2] > 0 && v[3] > 0)
+            d.svgOtherAttributes = attrs.substr(0, vb) + attrs.substr(close + 1);
+        else
+            v[2] = v[3] = 0;
+    }
     d.svgTail = text.substr(end - (selfClosing ? 1 : 0));
     return true;
 }
@@ -116,7 +133,7 @@ bool g_keepPixels = false;
 constexpr size_t MAX_SIZES_PER_SPRITE = 8;
 // All rasters together: beyond this the longest unused go (never one this frame drew),
 // so pictures that pop in and pulse at many sizes do not pile up.
-constexpr size_t RASTER_BYTES_MAX = size_t(16) << 20;
+constexpr size_t RASTER_BYTES_MAX = size_t(12) << 20;
 size_t g_rasterBytes = 0;
 uint64_t g_frameStartClock = 0;
 size_t Bytes(const SdlDraw::Tex& t) { return t.Usable() ? size_t(t.w) * size_t(t.h) * 4 : 0; }
@@ -184,6 +201,7 @@ Sprite::Data::~Data() {
     bool live = rendererSerial && rendererSerial == SdlDraw::LiveRendererSerial();
     for (auto& [_, t] : textures)
         SdlDraw::FreeTex(t, live);
+    SdlDraw::FreeTex(part, live);
     if (bitmap) SDL_FreeSurface(bitmap);
 }
 
@@ -325,6 +343,61 @@ int RenderSystem::PicturesRasterized() { return g_rasterized; }
 namespace SdlDraw {
 void SetExactRasters(bool exact) { g_exact = exact; }
 
+// Textures made for an older renderer are gone with it.
+void SameRenderer(Sprite::Data& d, uint64_t serial) {
+    if (d.rendererSerial == serial) return;
+    for (auto& [_, t] : d.textures)
+        FreeTex(t, false); // the old renderer freed the textures
+    d.textures.clear();
+    FreeTex(d.part, false);
+    d.rendererSerial = serial;
+}
+
+// The SVG at iw x ih with the root attributes given (a viewBox among them).
+Tex Rasterize(SDL_Renderer* renderer, Sprite::Data& d, int iw, int ih, const std::string& attributes) {
+    std::string source = d.svgHead + "<svg width=\"" + std::to_string(iw) + "\" height=\"" +
+                         std::to_string(ih) + "\" preserveAspectRatio=\"none\"" + attributes + d.svgTail;
+    SDL_RWops* rw = SDL_RWFromConstMem(source.data(), int(source.size()));
+    SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, iw, ih) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    ++g_rasterized;
+    Tex t;
+    if (!s) {
+        Log::Error("cannot rasterize " + d.file + ": " + SDL_GetError());
+        d.failed = true; // logged once
+        return t;
+    }
+    t.w = s->w, t.h = s->h;
+    if (g_keepPixels && TakePremultiplied(s, t.opaque, t.pixels)) {
+        if (!t.pixels) Log::Error("cannot keep the pixels of " + d.file + ": " + SDL_GetError());
+    } else {
+        t = MakeTexture(renderer, s, d.file);
+        SDL_FreeSurface(s);
+    }
+    return t;
+}
+
+// Over the budget, the longest unused rasters go (never one this frame drew).
+void KeepWithinBudget(uint64_t serial) {
+    while (g_rasterBytes > RASTER_BYTES_MAX) {
+        Tex* oldest = nullptr;
+        std::function<void()> drop;
+        for (auto& [_, s] : Cache()) {
+            if (!s || !s->data || s->data->rendererSerial != serial) continue;
+            Sprite::Data* d = s->data.get();
+            for (auto at = d->textures.begin(); at != d->textures.end(); ++at)
+                if (at->second.used < g_frameStartClock && (!oldest || at->second.used < oldest->used))
+                    oldest = &at->second, drop = [d, at] { d->textures.erase(at); };
+            if (d->part.Usable() && d->part.used < g_frameStartClock &&
+                (!oldest || d->part.used < oldest->used))
+                oldest = &d->part, drop = [] {};
+        }
+        if (!oldest) break;
+        FreeTex(*oldest, true);
+        drop();
+    }
+}
+
 void BeginFrameBudget() {
     g_rasterBudget = RASTER_BUDGET_PER_FRAME;
     g_frameStartClock = g_useClock + 1;
@@ -334,12 +407,7 @@ void BeginFrameBudget() {
 const Tex* SpriteTexture(SDL_Renderer* renderer, uint64_t serial, Sprite& sprite, float w, float h) {
     auto* d = sprite.data.get();
     if (!d || d->failed) return nullptr;
-    if (d->rendererSerial != serial) {
-        for (auto& [_, t] : d->textures)
-            SdlDraw::FreeTex(t, false); // the old renderer freed the textures
-        d->textures.clear();
-        d->rendererSerial = serial;
-    }
+    SameRenderer(*d, serial);
     ++g_useClock;
     if (!d->svg) {
         auto it = d->textures.find(0);
@@ -382,26 +450,7 @@ const Tex* SpriteTexture(SDL_Renderer* renderer, uint64_t serial, Sprite& sprite
         return best;
     }
     --g_rasterBudget;
-    std::string source = d->svgHead + "<svg width=\"" + std::to_string(iw) + "\" height=\"" +
-                         std::to_string(ih) + "\" preserveAspectRatio=\"none\"" + d->svgAttributes +
-                         d->svgTail;
-    SDL_RWops* rw = SDL_RWFromConstMem(source.data(), int(source.size()));
-    SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, iw, ih) : nullptr;
-    if (rw) SDL_RWclose(rw);
-    ++g_rasterized;
-    if (!s) {
-        Log::Error("cannot rasterize " + d->file + ": " + SDL_GetError());
-        d->failed = true; // logged once
-        return nullptr;
-    }
-    Tex t;
-    t.w = s->w, t.h = s->h;
-    if (g_keepPixels && SdlDraw::TakePremultiplied(s, t.opaque, t.pixels)) {
-        if (!t.pixels) Log::Error("cannot keep the pixels of " + d->file + ": " + SDL_GetError());
-    } else {
-        t = MakeTexture(renderer, s, d->file);
-        SDL_FreeSurface(s);
-    }
+    Tex t = Rasterize(renderer, *d, iw, ih, d->svgAttributes);
     if (!t.Usable()) return nullptr;
     if (d->textures.size() >= MAX_SIZES_PER_SPRITE) {
         auto oldest = std::min_element(d->textures.begin(), d->textures.end(),
@@ -412,19 +461,34 @@ const Tex* SpriteTexture(SDL_Renderer* renderer, uint64_t serial, Sprite& sprite
     t.used = g_useClock;
     g_rasterBytes += Bytes(t);
     Tex* kept = &(d->textures[key] = t);
-    while (g_rasterBytes > RASTER_BYTES_MAX) {
-        Sprite::Data* owner = nullptr;
-        std::map<uint32_t, Tex>::iterator oldest;
-        for (auto& [_, s] : Cache()) {
-            if (!s || !s->data || s->data->rendererSerial != serial) continue;
-            for (auto at = s->data->textures.begin(); at != s->data->textures.end(); ++at)
-                if (at->second.used < g_frameStartClock && (!owner || at->second.used < oldest->second.used))
-                    owner = s->data.get(), oldest = at;
-        }
-        if (!owner) break;
-        FreeTex(oldest->second, true);
-        owner->textures.erase(oldest);
-    }
+    KeepWithinBudget(serial);
     return kept;
+}
+
+const Tex* SpritePart(SDL_Renderer* renderer, uint64_t serial, Sprite& sprite, int fullW, int fullH,
+                      SDL_Rect part) {
+    auto* d = sprite.data.get();
+    if (!d || d->failed || !d->svg || d->viewBox[2] <= 0 || part.w <= 0 || part.h <= 0) return nullptr;
+    SameRenderer(*d, serial);
+    ++g_useClock;
+    std::array<int, 6> key{part.x, part.y, part.w, part.h, fullW, fullH};
+    if (d->part.Usable() && d->partKey == key) {
+        d->part.used = g_useClock;
+        return &d->part;
+    }
+    const float* v = d->viewBox;
+    float kx = v[2] / float(fullW), ky = v[3] / float(fullH);
+    char box[160];
+    std::snprintf(box, sizeof box, " viewBox=\"%.6f %.6f %.6f %.6f\"", v[0] + float(part.x) * kx,
+                  v[1] + float(part.y) * ky, float(part.w) * kx, float(part.h) * ky);
+    Tex t = Rasterize(renderer, *d, part.w, part.h, box + d->svgOtherAttributes);
+    if (!t.Usable()) return nullptr;
+    FreeTex(d->part, true);
+    t.used = g_useClock;
+    g_rasterBytes += Bytes(t);
+    d->part = t;
+    d->partKey = key;
+    KeepWithinBudget(serial);
+    return &d->part;
 }
 } // namespace SdlDraw
