@@ -99,6 +99,17 @@ void SetExactRasters(bool exact);
 // A texture of the sprite for drawing it w x h screen pixels; exactly that size when
 // it can be (the software renderer blits unscaled pictures much faster).
 const Tex* SpriteTexture(SDL_Renderer* renderer, uint64_t serial, Sprite& sprite, float w, float h);
+// The first raster of each picture that has none yet, made side by side on up to
+// `threads` threads (a screen of new pictures, the first frame, waits for the biggest
+// rather than the sum): the rasters SpriteTexture / SpritePart would make for them.
+struct RasterRequest {
+    Sprite* sprite;
+    float w, h; // as asked of SpriteTexture, or the whole picture's size for a part
+    bool part;  // SpritePart(w, h, rect)
+    SDL_Rect rect{};
+};
+void PrefetchFirstRasters(SDL_Renderer* renderer, uint64_t serial, const std::vector<RasterRequest>& requests,
+                          unsigned threads);
 // Only the part `part` of the sprite drawn fullW x fullH, rasterized alone: a backdrop
 // bigger than the screen keeps just what is seen. Null when it cannot be made.
 const Tex* SpritePart(SDL_Renderer* renderer, uint64_t serial, Sprite& sprite, int fullW, int fullH,

@@ -335,6 +335,7 @@ struct RenderSystem::Impl {
     void Prepare();
     void PrepareSprite(const DrawItem& it);
     bool PrepareBackdropPart(const DrawItem& it);
+    bool BackdropPart(const DrawItem& it, int& w, int& h, SDL_Rect& part) const;
     void PrepareLine(const DrawItem& it);
     void PrepareText(const DrawItem& it);
     SDL_FPoint LineToScreen(const LineRenderer* lr, Vec2 v) const;
@@ -1063,19 +1064,26 @@ void RenderSystem::Impl::PrepareSprite(const DrawItem& it) {
     AddPrepared(std::move(p), Kind::Sprite, gen);
 }
 
-bool RenderSystem::Impl::PrepareBackdropPart(const DrawItem& it) {
+bool RenderSystem::Impl::BackdropPart(const DrawItem& it, int& w, int& h, SDL_Rect& part) const {
     // An unturned picture bigger than the screen and covering all of it (a backdrop):
     // only the part on screen is rasterized and kept.
     if (!it.sprite || it.flip != SDL_FLIP_NONE ||
         std::lround(it.angle / ROTATION_STEP) % int(360 / ROTATION_STEP))
         return false;
-    int w = int(std::lround(std::fabs(it.dst.w))), h = int(std::lround(std::fabs(it.dst.h)));
+    w = int(std::lround(std::fabs(it.dst.w))), h = int(std::lround(std::fabs(it.dst.h)));
     if (w <= W() && h <= H()) return false;
     int x = int(std::round(it.dst.x + it.dst.w / 2 - float(w) / 2)),
         y = int(std::round(it.dst.y + it.dst.h / 2 - float(h) / 2));
     if (x > 0 || y > 0 || x + w < W() || y + h < H()) return false;
-    const SdlDraw::Tex* t =
-        SdlDraw::SpritePart(renderer, serial, *it.sprite, w, h, SDL_Rect{-x, -y, W(), H()});
+    part = {-x, -y, W(), H()};
+    return true;
+}
+
+bool RenderSystem::Impl::PrepareBackdropPart(const DrawItem& it) {
+    int w = 0, h = 0;
+    SDL_Rect part{};
+    if (!BackdropPart(it, w, h, part)) return false;
+    const SdlDraw::Tex* t = SdlDraw::SpritePart(renderer, serial, *it.sprite, w, h, part);
     if (!t || !t->pixels) return false;
     Prepared p;
     p.pixels = t->pixels;
@@ -1271,6 +1279,19 @@ void RenderSystem::Impl::Prepare() {
     prepared.clear();
     std::swap(askedBefore, askedNow);
     askedNow.clear();
+    if (UsableCores() > 1) {
+        std::vector<SdlDraw::RasterRequest> wanted;
+        for (const DrawItem& it : items) {
+            if (it.kind != Kind::Sprite || !it.sprite) continue;
+            int w = 0, h = 0;
+            SDL_Rect part{};
+            if (BackdropPart(it, w, h, part))
+                wanted.push_back({it.sprite.get(), float(w), float(h), true, part});
+            else
+                wanted.push_back({it.sprite.get(), it.dst.w, it.dst.h, false});
+        }
+        SdlDraw::PrefetchFirstRasters(renderer, serial, wanted, std::min(4u, UsableCores()));
+    }
     for (const DrawItem& it : items) {
         switch (it.kind) {
         case Kind::Sprite:

@@ -9,6 +9,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <sstream>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 
 namespace {
@@ -353,13 +355,32 @@ void SameRenderer(Sprite::Data& d, uint64_t serial) {
     d.rendererSerial = serial;
 }
 
-// The SVG at iw x ih with the root attributes given (a viewBox among them).
-Tex Rasterize(SDL_Renderer* renderer, Sprite::Data& d, int iw, int ih, const std::string& attributes) {
+// The SVG at iw x ih with the root attributes given (a viewBox among them); safe on
+// any thread.
+SDL_Surface* RenderSvg(const Sprite::Data& d, int iw, int ih, const std::string& attributes) {
     std::string source = d.svgHead + "<svg width=\"" + std::to_string(iw) + "\" height=\"" +
                          std::to_string(ih) + "\" preserveAspectRatio=\"none\"" + attributes + d.svgTail;
     SDL_RWops* rw = SDL_RWFromConstMem(source.data(), int(source.size()));
     SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, iw, ih) : nullptr;
     if (rw) SDL_RWclose(rw);
+    return s;
+}
+
+// The viewBox of the part `part` of the picture drawn fullW x fullH, with the other attributes.
+std::string PartAttributes(const Sprite::Data& d, int fullW, int fullH, SDL_Rect part) {
+    const float* v = d.viewBox;
+    float kx = v[2] / float(fullW), ky = v[3] / float(fullH);
+    char box[160];
+    std::snprintf(box, sizeof box, " viewBox=\"%.6f %.6f %.6f %.6f\"", v[0] + float(part.x) * kx,
+                  v[1] + float(part.y) * ky, float(part.w) * kx, float(part.h) * ky);
+    return box + d.svgOtherAttributes;
+}
+
+uint32_t SizeKey(int w, int h) { return (uint32_t(w) << 16) | uint32_t(h); }
+int Pixels(float v) { return std::clamp(int(std::lround(std::fabs(v))), 1, 4096); }
+
+Tex Rasterize(SDL_Renderer* renderer, Sprite::Data& d, int iw, int ih, const std::string& attributes) {
+    SDL_Surface* s = RenderSvg(d, iw, ih, attributes);
     ++g_rasterized;
     Tex t;
     if (!s) {
@@ -419,9 +440,8 @@ const Tex* SpriteTexture(SDL_Renderer* renderer, uint64_t serial, Sprite& sprite
         it->second.used = g_useClock;
         return it->second.Usable() ? &it->second : nullptr;
     }
-    int iw = std::clamp(int(std::lround(std::fabs(w))), 1, 4096);
-    int ih = std::clamp(int(std::lround(std::fabs(h))), 1, 4096);
-    uint32_t key = (uint32_t(iw) << 16) | uint32_t(ih);
+    int iw = Pixels(w), ih = Pixels(h);
+    uint32_t key = SizeKey(iw, ih);
     if (auto it = d->textures.find(key); it != d->textures.end()) {
         it->second.used = g_useClock;
         return &it->second;
@@ -476,12 +496,7 @@ const Tex* SpritePart(SDL_Renderer* renderer, uint64_t serial, Sprite& sprite, i
         d->part.used = g_useClock;
         return &d->part;
     }
-    const float* v = d->viewBox;
-    float kx = v[2] / float(fullW), ky = v[3] / float(fullH);
-    char box[160];
-    std::snprintf(box, sizeof box, " viewBox=\"%.6f %.6f %.6f %.6f\"", v[0] + float(part.x) * kx,
-                  v[1] + float(part.y) * ky, float(part.w) * kx, float(part.h) * ky);
-    Tex t = Rasterize(renderer, *d, part.w, part.h, box + d->svgOtherAttributes);
+    Tex t = Rasterize(renderer, *d, part.w, part.h, PartAttributes(*d, fullW, fullH, part));
     if (!t.Usable()) return nullptr;
     FreeTex(d->part, true);
     t.used = g_useClock;
@@ -490,5 +505,83 @@ const Tex* SpritePart(SDL_Renderer* renderer, uint64_t serial, Sprite& sprite, i
     d->partKey = key;
     KeepWithinBudget(serial);
     return &d->part;
+}
+void PrefetchFirstRasters(SDL_Renderer* renderer, uint64_t serial, const std::vector<RasterRequest>& requests,
+                          unsigned threads) {
+    struct Job {
+        Sprite::Data* d = nullptr;
+        int w = 0, h = 0; // of the raster
+        bool part = false;
+        std::array<int, 6> key{};
+        std::string attributes, error;
+        SDL_Surface* raw = nullptr; // to be made a texture here
+        Tex t;
+    };
+    std::vector<Job> jobs;
+    for (const RasterRequest& r : requests) {
+        Sprite::Data* d = r.sprite ? r.sprite->data.get() : nullptr;
+        if (!d || d->failed || !d->svg) continue;
+        SameRenderer(*d, serial);
+        Job j;
+        j.d = d, j.w = Pixels(r.w), j.h = Pixels(r.h), j.part = r.part;
+        if (r.part) {
+            if (d->viewBox[2] <= 0 || d->part.Usable() || r.rect.w <= 0 || r.rect.h <= 0) continue;
+            j.key = {r.rect.x, r.rect.y, r.rect.w, r.rect.h, j.w, j.h};
+            j.attributes = PartAttributes(*d, j.w, j.h, r.rect);
+            j.w = r.rect.w, j.h = r.rect.h;
+        } else {
+            if (!d->textures.empty()) continue;
+            j.attributes = d->svgAttributes;
+        }
+        bool twice =
+            std::any_of(jobs.begin(), jobs.end(), [&](const Job& o) { return o.d == d && o.part == j.part; });
+        if (!twice) jobs.push_back(std::move(j));
+    }
+    if (jobs.size() < 2 || threads < 2) return; // drawn one by one as usual
+    std::sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.w * a.h > b.w * b.h; });
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next++) < jobs.size();) {
+            Job& j = jobs[i];
+            SDL_Surface* s = RenderSvg(*j.d, j.w, j.h, j.attributes);
+            if (!s) {
+                j.error = SDL_GetError();
+                continue;
+            }
+            j.t.w = s->w, j.t.h = s->h;
+            if (!g_keepPixels || !TakePremultiplied(s, j.t.opaque, j.t.pixels)) j.raw = s;
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (size_t k = 1; k < std::min<size_t>(threads, jobs.size()); ++k)
+        helpers.emplace_back(work);
+    work();
+    for (auto& h : helpers)
+        h.join();
+    for (Job& j : jobs) {
+        ++g_rasterized;
+        if (!j.error.empty()) {
+            Log::Error("cannot rasterize " + j.d->file + ": " + j.error);
+            j.d->failed = true; // logged once
+            continue;
+        }
+        if (j.raw) {
+            j.t = MakeTexture(renderer, j.raw, j.d->file);
+            SDL_FreeSurface(j.raw);
+        } else if (!j.t.pixels) {
+            Log::Error("cannot keep the pixels of " + j.d->file);
+        }
+        if (!j.t.Usable()) continue;
+        j.t.used = ++g_useClock;
+        g_rasterBytes += Bytes(j.t);
+        if (j.part) {
+            FreeTex(j.d->part, true);
+            j.d->part = j.t;
+            j.d->partKey = j.key;
+        } else {
+            j.d->textures[SizeKey(j.w, j.h)] = j.t;
+        }
+    }
+    KeepWithinBudget(serial);
 }
 } // namespace SdlDraw
