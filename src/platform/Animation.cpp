@@ -278,9 +278,7 @@ std::vector<Transition> Controller::ParseTransitions(const nlohmann::json& list)
                 continue;
             }
             c.index = p->second;
-            auto num = [&](const nlohmann::json& v) {
-                return v.is_boolean() ? int(v.get<bool>()) : v.get<int>();
-            };
+            auto num = [&](const nlohmann::json& v) { return Json::ToInt(v); };
             if (cj.contains("equals"))
                 c.op = Op::Equals, c.value = num(cj["equals"]);
             else if (cj.contains("notEquals"))
@@ -311,7 +309,7 @@ void Controller::Parse(const nlohmann::json& data) {
         if (def.is_boolean())
             prm.value = def.get<bool>();
         else if (def.is_number())
-            prm.value = def.get<int>();
+            prm.value = Json::ToInt(def);
         params[name] = prm;
     };
     if (auto it = data.find("parameters"); it != data.end()) {
@@ -535,7 +533,7 @@ void Animator::Load(const nlohmann::json& data, LoadContext& ctx) {
             if (!p)
                 m.Report("unknown animator parameter \"" + name + "\"");
             else
-                p->value = v.is_boolean() ? int(v.get<bool>()) : v.is_number() ? v.get<int>() : 0;
+                p->value = v.is_boolean() || v.is_number() ? Json::ToInt(v) : 0;
         }
     if (m.controller->defaultState >= 0) m.Enter(gameObject, m.controller->defaultState);
 }

@@ -21,7 +21,8 @@ constexpr float DEG = 3.14159265358979f / 180;
 
 void ParticleSystem::Load(const nlohmann::json& data, LoadContext& ctx) {
     Renderer2D::Load(data, ctx);
-    count = std::clamp(data.value("count", count), 0, 5000);
+    if (auto it = data.find("count"); it != data.end()) count = Json::ToInt(*it);
+    count = std::clamp(count, 0, 5000);
     lifetime = data.value("lifetime", lifetime);
     speed = data.value("speed", speed);
     speedSpread = data.value("speedSpread", speedSpread);

@@ -90,7 +90,7 @@ void Renderer2D::Load(const nlohmann::json& data, LoadContext& ctx) {
     if (auto it = data.find("sortingLayer"); it != data.end() && it->is_string()) sortingLayerName = *it;
     if (auto it = data.find("sortingLayerName"); it != data.end() && it->is_string()) sortingLayerName = *it;
     if (auto it = data.find("sortingOrder"); it != data.end() && it->is_number())
-        sortingOrder = it->get<int>();
+        sortingOrder = Json::ToInt(*it);
 }
 
 void Renderer2D::Dump(nlohmann::json& out) const {

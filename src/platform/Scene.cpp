@@ -6,6 +6,7 @@
 #include "platform/Timers.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 Scene* currentScene = nullptr;
@@ -613,6 +614,15 @@ std::unique_ptr<Component> Make(std::string_view typeName) {
 // ---------------------------------------------------------------- JSON helpers
 
 namespace Json {
+int ToInt(const nlohmann::json& j) {
+    constexpr double LO = std::numeric_limits<int>::min(), HI = std::numeric_limits<int>::max();
+    if (j.is_number_float()) return int(std::clamp(j.get<double>(), LO, HI));
+    if (j.is_number_unsigned())
+        return int(std::min(double(j.get<uint64_t>()), HI)); // before: it is an integer too
+    if (j.is_number_integer()) return int(std::clamp(double(j.get<int64_t>()), LO, HI));
+    return j.get<int>();
+}
+
 Vec2 ToVec2(const nlohmann::json& j, Vec2 def) {
     if (!j.is_array() || j.size() < 2) return def;
     return {j[0].get<float>(), j[1].get<float>()};

@@ -296,6 +296,9 @@ Vec2 ToVec2(const nlohmann::json& j, Vec2 def = {});
 Vec3 ToVec3(const nlohmann::json& j, Vec3 def = {});
 Quat ToQuat(const nlohmann::json& j);                   // [x,y,z,w] or a number of degrees about z
 Color ToColor(const nlohmann::json& j, Color def = {}); // [r,g,b,a] in 0..1 or "#rrggbb[aa]"
+// A whole number; one beyond what an int holds is held at the nearest end (a plain
+// conversion of 1e90 is undefined). Anything but a number or true/false throws as get<int> does.
+int ToInt(const nlohmann::json& j);
 nlohmann::json From(Vec3 v);
 nlohmann::json From(Vec2 v);
 nlohmann::json From(Quat q);

@@ -96,7 +96,7 @@ std::vector<UIBinding> ParseBindings(const nlohmann::json& list, LoadContext& ct
             if (it->is_boolean())
                 ub.arg = it->get<bool>();
             else if (it->is_number_integer())
-                ub.arg = it->get<int>();
+                ub.arg = Json::ToInt(*it);
             else if (it->is_number())
                 ub.arg = it->get<float>();
             else if (it->is_string())
@@ -132,7 +132,7 @@ void Canvas::Load(const nlohmann::json& data, LoadContext& ctx) {
         Log::Error(ctx.source + ": Canvas.screenMatchMode \"" + mode +
                    "\" is neither matchWidthOrHeight nor expand; matchWidthOrHeight is used");
     expand = mode == "expand";
-    sortingOrder = data.value("sortingOrder", sortingOrder);
+    if (auto it = data.find("sortingOrder"); it != data.end()) sortingOrder = Json::ToInt(*it);
 }
 
 float Canvas::ScaleFactor() const {
@@ -220,7 +220,7 @@ void Text::Load(const nlohmann::json& data, LoadContext& ctx) {
     // Labels rarely want to swallow touches meant for what lies under them.
     raycastTarget = data.value("raycastTarget", false);
     if (auto it = data.find("text"); it != data.end() && it->is_string()) SetText(*it);
-    fontSize = data.value("fontSize", fontSize);
+    if (auto it = data.find("fontSize"); it != data.end()) fontSize = Json::ToInt(*it);
     bold = data.value("bold", bold);
     static const char* names[] = {"UpperLeft",   "UpperCenter", "UpperRight",  "MiddleLeft", "MiddleCenter",
                                   "MiddleRight", "LowerLeft",   "LowerCenter", "LowerRight"};

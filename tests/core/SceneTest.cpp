@@ -4,7 +4,9 @@
 #include "platform/Behaviour.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/Particles.h"
 #include "platform/Time.h"
+#include "platform/UI.h"
 
 #include <gtest/gtest.h>
 
@@ -288,6 +290,19 @@ TEST_F(SceneTest, BadTemplateDataGivesAnErrorLineAndNoCrash) {
     EXPECT_EQ(scene.Instantiate(Tpl(R"({"prefab":"Prefab/DoesNotExist"})")), nullptr);
     EXPECT_TRUE(Log::Contains("Prefab/DoesNotExist"));
     EXPECT_EQ(scene.Instantiate(Tpl(R"([1,2])")), nullptr);
+}
+
+TEST_F(SceneTest, WholeNumbersBeyondAnIntAreHeldAtItsEnds) {
+    // Found by fuzzing the templates: a particle count of 8.9e81 was converted to an int as it stood.
+    GameObject* o = scene.Instantiate(Tpl(R"({"name":"Big","components":[
+        {"type":"ParticleSystem","count":8.9e81,"sortingOrder":-1e40},
+        {"type":"Text","fontSize":18446744073709551615}]})"));
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->GetComponent<ParticleSystem>()->count, 5000); // its own upper bound
+    EXPECT_EQ(o->GetComponent<ParticleSystem>()->sortingOrder, std::numeric_limits<int>::min());
+    EXPECT_EQ(o->GetComponent<Text>()->fontSize, std::numeric_limits<int>::max());
+    EXPECT_EQ(Json::ToInt(nlohmann::json(-7.9)), -7); // in range: as a plain conversion
+    EXPECT_EQ(Json::ToInt(nlohmann::json(true)), 1);
 }
 
 TEST_F(SceneTest, InactiveObjectsAwakeWhenFirstShown) {
