@@ -1,6 +1,9 @@
 #include "app/App.h"
 
 #include <cstdio>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #ifdef __EMSCRIPTEN__
 #include "app/Driver.h"
@@ -53,6 +56,11 @@ int main() {
 #else
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // Pictures are big and come and go on several threads: a fixed threshold keeps each
+    // in its own mapping, returned when freed, instead of growing the heaps for good.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     AppOptions options;
     std::string error;
     if (ParseCommandLine(argc, argv, options, error) != 0) {
