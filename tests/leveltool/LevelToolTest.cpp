@@ -54,7 +54,9 @@ TEST(LevelCheck, TheParComesFromTheStoredSolution) {
 TEST(LevelSolve, FindsAWinThatAFreshGameAccepts) {
     leveltool::SolveOptions o;
     o.level = 1;
-    o.seconds = 1.0;
+    // Counted rounds, not seconds: a busy or sanitized machine gets the same search.
+    o.seconds = 600;
+    o.maxRounds = 60;
     o.seed = 3;
     leveltool::SolveResult r;
     {

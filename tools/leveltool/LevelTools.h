@@ -33,6 +33,8 @@ struct Candidate {
 struct SolveOptions {
     int level = 1;
     double seconds = 10;
+    long maxRounds = 0; // also stop after this many rounds (0: no limit), a budget that
+                        // does not depend on how fast the machine is
     int jobs = 4;
     uint64_t seed = 1;
     float step = 0.1f; // world units a finger moves in one frame

@@ -46,7 +46,7 @@ class Search {
     SolveResult Run() {
         auto start = Clock::now();
         auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
-        while (elapsed() < options.seconds) {
+        while (elapsed() < options.seconds && (options.maxRounds <= 0 || result.tried < options.maxRounds)) {
             bool fresh = result.best.empty() || Uniform(0, 1) < 0.4;
             std::vector<Vec2> c = fresh ? RandomControls() : Mutate(Pick());
             if (c.size() < 2) continue;
