@@ -94,6 +94,12 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${TWINKISS_HOMEPAGE})
 # Library dependencies come from dpkg-shlibdeps; the font is the one thing linked by path.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+if(TWINKISS_LAZY_SDL_LIBS)
+  # Opened when first used, so dpkg-shlibdeps does not see them (versions: the first
+  # with every function the game calls).
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libsdl2-image-2.0-0 (>= 2.6.0)"
+    ", libsdl2-ttf-2.0-0 (>= 2.20.0), libsdl2-mixer-2.0-0 (>= 2.6.0)")
+endif()
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -259,7 +260,8 @@ struct RenderSystem::Impl {
     SDL_Rect letterbox{}; // where the frame goes in the window
     SDL_Texture* disc = nullptr;
     uint64_t serial = 0;
-    bool videoInit = false, ttfInit = false, fontMissingLogged = false;
+    bool videoInit = false, fontMissingLogged = false;
+    std::optional<bool> ttfInit; // started with the first text: a run that writes none never loads fonts
     bool haveFrame = false, drewLast = false, needPresent = false;
     int framesDrawn = 0;
     uint64_t lastSignature = 0, drawCount = 0;
@@ -477,10 +479,6 @@ RenderSystem::RenderSystem(const Options& options) : impl(std::make_unique<Impl>
             SDL_FreeSurface(s);
         }
     }
-    if (!TTF_WasInit() && TTF_Init() != 0)
-        Log::Error(std::string("cannot start the font library: ") + TTF_GetError());
-    else
-        m.ttfInit = true;
     Input::SetScreenSize(m.W(), m.H());
     g_current = this;
 }
@@ -835,7 +833,11 @@ TTF_Font* RenderSystem::Impl::Font(bool bold, int px) {
     auto key = std::make_pair(bold, px);
     if (auto it = fonts.find(key); it != fonts.end()) return it->second;
     TTF_Font* font = nullptr;
-    if (ttfInit) {
+    if (!ttfInit) {
+        ttfInit = TTF_WasInit() || TTF_Init() == 0;
+        if (!*ttfInit) Log::Error(std::string("cannot start the font library: ") + TTF_GetError());
+    }
+    if (*ttfInit) {
         auto file = Resources::Find(bold ? "Fonts/DejaVuSans-Bold" : "Fonts/DejaVuSans", {".ttf"});
         bool synthBold = false;
         if (!file && bold) file = Resources::Find("Fonts/DejaVuSans", {".ttf"}), synthBold = true;
