@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -58,10 +57,16 @@ std::optional<std::string> Find(const std::string& path, std::initializer_list<c
 std::optional<std::string> ReadText(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
+    // Sized once where the size is known (the scene is a tenth of a megabyte); a pipe
+    // or a file that grows meanwhile is still read to its end.
+    std::string text;
+    std::error_code ec;
+    if (auto size = fs::file_size(file, ec); !ec) text.reserve(size_t(size));
+    char chunk[65536];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
+        text.append(chunk, size_t(in.gcount()));
     if (in.bad()) return std::nullopt;
-    return ss.str();
+    return text;
 }
 
 std::optional<nlohmann::json> ReadJson(const std::string& path, const std::string& what) {

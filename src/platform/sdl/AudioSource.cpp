@@ -74,30 +74,43 @@ double OggLength(const std::string& file, std::string& why) {
         return -1;
     }
     in.seekg(0, std::ios::end);
-    std::string bytes(size_t(std::max<std::streamoff>(0, in.tellg())), '\0');
-    in.seekg(0);
-    in.read(bytes.data(), std::streamsize(bytes.size()));
-    bytes.resize(size_t(std::max<std::streamsize>(0, in.gcount())));
-    auto u = [&](size_t at) { return reinterpret_cast<const unsigned char*>(bytes.data()) + at; };
+    const uint64_t fileSize = uint64_t(std::max<std::streamoff>(0, in.tellg()));
+    // The start and the end are all it takes: the last page begins within the last
+    // page's largest size, so the music's megabyte is never read whole.
+    auto readAt = [&](uint64_t at, uint64_t count) {
+        std::string part(size_t(std::min(count, fileSize - std::min(at, fileSize))), '\0');
+        in.clear();
+        in.seekg(std::streamoff(at));
+        in.read(part.data(), std::streamsize(part.size()));
+        part.resize(size_t(std::max<std::streamsize>(0, in.gcount())));
+        return part;
+    };
+    constexpr uint64_t MAX_PAGE = 27 + 255 + 255 * 255;
+    const std::string head = readAt(0, 27 + 255 + 16);
+    auto u = [](const std::string& bytes, size_t at) {
+        return reinterpret_cast<const unsigned char*>(bytes.data()) + at;
+    };
     // First page: 27-byte header, segment table, then the "\x01vorbis" packet.
-    if (bytes.size() < 28 || bytes.compare(0, 4, "OggS") != 0) {
+    if (head.size() < 28 || head.compare(0, 4, "OggS") != 0) {
         why = "is not an Ogg file";
         return -1;
     }
-    const size_t body = 27 + size_t(*u(26));
-    if (bytes.size() < body + 16 || bytes.compare(body, 7, "\x01vorbis") != 0) {
+    const size_t body = 27 + size_t(*u(head, 26));
+    if (head.size() < body + 16 || head.compare(body, 7, "\x01vorbis") != 0) {
         why = "is not an Ogg Vorbis file";
         return -1;
     }
-    const uint32_t rate = Le32(u(body + 12));
+    const uint32_t rate = Le32(u(head, body + 12));
+    const uint64_t tailStart = fileSize > MAX_PAGE ? fileSize - MAX_PAGE : 0;
+    const std::string bytes = readAt(tailStart, MAX_PAGE);
     size_t last = bytes.rfind("OggS");
     if (rate == 0 || last == std::string::npos || last + 14 > bytes.size()) {
         why = "has no sound data";
         return -1;
     }
     // A whole stream ends on a page flagged end-of-stream; a cut one would loop short.
-    const uint64_t granule = uint64_t(Le32(u(last + 6))) | uint64_t(Le32(u(last + 10))) << 32;
-    if (!(*u(last + 5) & 0x04) || granule == ~uint64_t(0)) {
+    const uint64_t granule = uint64_t(Le32(u(bytes, last + 6))) | uint64_t(Le32(u(bytes, last + 10))) << 32;
+    if (!(*u(bytes, last + 5) & 0x04) || granule == ~uint64_t(0)) {
         why = "is cut short (no end-of-stream page)";
         return -1;
     }
