@@ -17,7 +17,9 @@
 // screenshot) are left out, and quit ends the input as it ends a script. The
 // per-input leak check is off by default (-detect_leaks=0): the game lives on
 // across inputs, so most inputs end holding more memory than they began with;
-// memory nothing points to any more is still reported when the run ends.
+// memory nothing points to any more is still reported when the run ends. So is
+// the entropic schedule (-entropic=0): an input takes thousands of branches, and
+// keeping the frequency of each cost a third of the run without finding more.
 #include "GameFuzzKit.h"
 #include "app/Driver.h"
 #include "platform/Input.h"
@@ -156,11 +158,12 @@ Harness& The() {
 // Whether a line may run: everything but the commands that write files, and quit.
 enum class Line { Run, Skip, Stop };
 Line Classify(const std::string& line) {
-    std::vector<std::string> w;
+    ScriptCommand c;
     std::string error;
-    if (!SplitWords(line, w, error) || w.empty()) return Line::Run; // errors are fine
-    if (w[0] == "quit") return Line::Stop;
-    return w[0] == "dump" || w[0] == "screenshot" ? Line::Skip : Line::Run;
+    if (!ParseScriptLine(line, 1.0 / 60.0, c, error)) return Line::Run; // the driver reports it
+    if (c.kind == ScriptCommand::Kind::Quit) return Line::Stop;
+    return c.kind == ScriptCommand::Kind::Dump || c.kind == ScriptCommand::Kind::Screenshot ? Line::Skip
+                                                                                            : Line::Run;
 }
 } // namespace
 
@@ -177,7 +180,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     static std::vector<char*> args;
     args.assign(*argv, *argv + *argc);
     static char noLeakCheck[] = "-detect_leaks=0";
-    args.insert(args.begin() + 1, noLeakCheck);
+    static char noEntropic[] = "-entropic=0";
+    args.insert(args.begin() + 1, {noLeakCheck, noEntropic});
     args.push_back(nullptr);
     *argc = int(args.size()) - 1;
     *argv = args.data();

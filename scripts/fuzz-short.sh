@@ -5,10 +5,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-20}"
-harnesses=(fuzz_pref_table fuzz_pref_file fuzz_level_file fuzz_template_json fuzz_script fuzz_sound_source)
+harnesses=(fuzz_pref_table fuzz_pref_file fuzz_level_file fuzz_template_json fuzz_script_parse fuzz_script
+  fuzz_sound_source)
 declare -A seeds=(
   [fuzz_level_file]="tests/fixtures/TestLevels.xml"
   [fuzz_template_json]="assets/Prefab assets/Materials assets/Anim"
+  [fuzz_script_parse]="tests/solutions"
   [fuzz_script]="tests/solutions"
   [fuzz_sound_source]="assets/Audio"
 )
@@ -31,20 +33,28 @@ done
 
 # Each harness is one process: several run side by side (at most 3, each may
 # take up to 3 GB), every one for the full time; their logs follow in order.
+# The two script harnesses share one slot: the reading one runs a quarter of the
+# time (thousands of inputs a second), then the one that plays them the rest.
+declare -A share=([fuzz_script_parse]=$((seconds / 4)) [fuzz_script]=$((seconds - seconds / 4)))
 fuzz_one() {
-  (cd build/fuzz && "./fuzz/$1" -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=3072 \
-    -timeout=20 -max_len=8192 "corpus/$1" "seeds/$1") >"build/fuzz/$1.log" 2>&1
+  local h=$1 time=${share[$1]:-$seconds} rc=0
+  (cd build/fuzz && "./fuzz/$h" -max_total_time="$time" -print_final_stats=1 -rss_limit_mb=3072 \
+    -timeout=20 -max_len=8192 "corpus/$h" "seeds/$h") >"build/fuzz/$h.log" 2>&1 || rc=$?
+  echo "$rc" >"build/fuzz/$h.rc"
 }
+rm -f build/fuzz/*.rc
 slots=$(nproc); [ "$slots" -le 3 ] || slots=3
-declare -A job
 for h in "${harnesses[@]}"; do
+  [ "$h" != fuzz_script ] || continue # runs after fuzz_script_parse, in its slot
   while [ "$(jobs -rp | wc -l)" -ge "$slots" ]; do wait -n || true; done
-  fuzz_one "$h" & job[$h]=$!
+  if [ "$h" = fuzz_script_parse ]; then { fuzz_one fuzz_script_parse; fuzz_one fuzz_script; } &
+  else fuzz_one "$h" & fi
 done
+wait
 failed=()
 for h in "${harnesses[@]}"; do
-  wait "${job[$h]}" || failed+=("$h")
-  echo "== $h for ${seconds}s"
+  [ "$(cat "build/fuzz/$h.rc" 2>/dev/null)" = 0 ] || failed+=("$h")
+  echo "== $h for ${share[$h]:-$seconds}s"
   cat "build/fuzz/$h.log"
 done
 if [ ${#failed[@]} -gt 0 ]; then

@@ -38,7 +38,10 @@
 //   dump FILE               the whole state as JSON
 //   screenshot FILE         the frame as drawn, PNG
 //   quit                    stop here
+// Each line is read and checked first (ScriptCommand.h); a line that fails is a
+// script error and runs nothing.
 // Exit code: 0 when every check held, 1 when any failed, 2 on a script error.
+#include "app/ScriptCommand.h"
 #include "platform/Engine.h"
 
 #include <nlohmann/json.hpp>
@@ -59,18 +62,17 @@ class Driver {
     // Whole state: objects, texts, stored values, registered state, log.
     static nlohmann::json Dump();
     void Frames(int n);
+    // An expect command's check against the running game: empty when it holds,
+    // else what was expected and what was found. Runs no frame.
+    static std::string Check(const ScriptCommand& expect);
 
   private:
     enum class Outcome { Ok, Failed, Error };
-    Outcome Command(const std::vector<std::string>& words, int line);
+    Outcome Execute(const ScriptCommand& c, int line);
     Outcome Fail(int line, const std::string& what);
     Outcome Error(int line, const std::string& why);
-    Outcome Expect(const std::vector<std::string>& w, int line);
-    Outcome Set(const std::vector<std::string>& w, int line);
-    Outcome Touch(int finger, const std::vector<std::string>& w, size_t at, int line);
+    Outcome Set(const ScriptCommand& c, int line);
     Outcome Click(const std::string& target, int line);
-    Outcome Service(const std::vector<std::string>& w, int line);
-    Outcome ExpectService(const std::vector<std::string>& w, int line);
 
     Engine& engine;
     double frameTime;
@@ -79,6 +81,3 @@ class Driver {
     std::string scriptError;
     bool quit = false;
 };
-
-// Splits a script line into words; "quoted text" is one word (\" and \\ escape).
-bool SplitWords(const std::string& line, std::vector<std::string>& out, std::string& error);

@@ -497,6 +497,8 @@ void Scene::Destroy(GameObject* obj) {
 }
 
 void Scene::FlushDestroyed() {
+    // Every frame ends here: with nothing to destroy, the lists are not scanned.
+    if (destroyQueue.empty()) return;
     while (!destroyQueue.empty()) {
         auto queue = std::move(destroyQueue);
         destroyQueue.clear();

@@ -84,16 +84,15 @@ void BetweenFrames(double dt) {
     for (Entry* e : Entries())
         if (e->instance) e->instance->Tick(dt);
     Queue& q = Notices();
+    std::unique_lock lock(q.mutex);
+    if (q.notices.empty()) return; // most frames: nothing to deliver (an empty queue still allocates)
     std::deque<std::function<void()>> due;
-    unsigned generation;
-    {
-        std::lock_guard lock(q.mutex);
-        due.swap(q.notices);
-        generation = q.generation;
-    }
+    due.swap(q.notices);
+    const unsigned generation = q.generation;
+    lock.unlock();
     for (auto& notice : due) {
         {
-            std::lock_guard lock(q.mutex);
+            std::lock_guard again(q.mutex);
             if (q.generation != generation) return; // a handler re-installed the services
         }
         notice();

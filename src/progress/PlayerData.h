@@ -76,11 +76,12 @@ class PlayerData {
     static void SetPlayCount(int count);
     static void VerifyRating();
 
-    // Writes a stored key through the property or function the game itself uses
-    // for it ("levelMax", "scoreMax7", "hideLevelLocking87", "coinsNum", ...), so
-    // memory and store agree at once. False with the reason for an unknown key or
-    // a value of the wrong kind.
-    static bool SetStoredValue(const std::string& key, const std::string& value, std::string& error);
+    // The write of a stored key through the property or function the game itself
+    // uses for it ("levelMax", "scoreMax7", "hideLevelLocking87", "coinsNum", ...),
+    // so memory and store agree at once; nothing is written until it is called.
+    // Empty with the reason for an unknown key or a value of the wrong kind.
+    static std::function<void()> StoredValueSetter(const std::string& key, const std::string& value,
+                                                   std::string& error);
 
     // Every field back to its value before start-up, as in a fresh process
     // (tests; the store itself is left alone).

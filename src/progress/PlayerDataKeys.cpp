@@ -31,18 +31,17 @@ bool NumberedKey(const std::string& key, std::string_view base, int lo, int hi, 
 }
 } // namespace
 
-bool PlayerData::SetStoredValue(const std::string& key, const std::string& value, std::string& error) {
-    auto asInt = [&](const std::function<void(int)>& set) {
+std::function<void()> PlayerData::StoredValueSetter(const std::string& key, const std::string& value,
+                                                    std::string& error) {
+    auto asInt = [&](const std::function<void(int)>& set) -> std::function<void()> {
         int v;
-        if (!ParseInt(value, v)) return error = key + " takes a whole number, not \"" + value + "\"", false;
-        set(v);
-        return true;
+        if (!ParseInt(value, v)) return error = key + " takes a whole number, not \"" + value + "\"", nullptr;
+        return [set, v] { set(v); };
     };
-    auto asBool = [&](const std::function<void(bool)>& set) {
+    auto asBool = [&](const std::function<void(bool)>& set) -> std::function<void()> {
         bool v;
-        if (!ParseBool(value, v)) return error = key + " takes true or false, not \"" + value + "\"", false;
-        set(v);
-        return true;
+        if (!ParseBool(value, v)) return error = key + " takes true or false, not \"" + value + "\"", nullptr;
+        return [set, v] { set(v); };
     };
     static const std::map<std::string, std::function<void(int)>> ints = {
         {"levelMax", SetLevelMax}, {"coinsNum", SetCoinsNum}, {"nowBGNum", SetNowBGNum}};
@@ -57,9 +56,9 @@ bool PlayerData::SetStoredValue(const std::string& key, const std::string& value
     if (auto it = bools.find(key); it != bools.end()) return asBool(it->second);
     if (key == "totalScore") {
         double v;
-        if (!ParseDouble(value, v)) return error = "totalScore takes a number, not \"" + value + "\"", false;
-        SetTotalScore(v);
-        return true;
+        if (!ParseDouble(value, v))
+            return error = "totalScore takes a number, not \"" + value + "\"", nullptr;
+        return [v] { SetTotalScore(v); };
     }
     int n;
     if (NumberedKey(key, "scoreMax", 1, MAX_LEVEL_NUMBER, n))
@@ -69,5 +68,5 @@ bool PlayerData::SetStoredValue(const std::string& key, const std::string& value
     if (NumberedKey(key, "gotCoinsIn", 1, LAST_REGULAR_LEVEL, n))
         return asBool([n](bool v) { SaveDoGotCoinsInLevel(v, n); });
     error = "\"" + key + "\" is not a stored value the game sets";
-    return false;
+    return nullptr;
 }

@@ -8,6 +8,7 @@
 #include "platform/Prefs.h"
 #include "platform/Render.h"
 #include "platform/Resources.h"
+#include "platform/Time.h"
 #include "platform/UI.h"
 
 #include <gtest/gtest.h>
@@ -104,7 +105,7 @@ TEST_F(DriverTest, HiddenButtonsCannotBeClicked) {
 
 TEST_F(DriverTest, ScriptErrorsStopWithTheirLine) {
     struct Case {
-        const char* script;
+        std::string script;
         const char* why;
     } cases[] = {
         {"frames 1\nfly away\n", ":2: unknown command \"fly\""},
@@ -117,6 +118,13 @@ TEST_F(DriverTest, ScriptErrorsStopWithTheirLine) {
         {"draw 1,2 3\n", ":1: draw: \"3\" is not a point"},
         {"expect text Total \"open\n", ":1: unterminated quoted text"},
         {"expect colour Total red\n", ":1: expect: unknown check"},
+        // Found by fuzzing: a point beyond what a float holds drew a line through infinity.
+        {"draw 0,0 2.2e43,0.6\n", ":1: draw: \"2.2e43,0.6\" is off any screen"},
+        {"touch2 move 5 -100001\n", ":1: touch move: 5 -100001 is off any screen"},
+        {"set pref levelMax many\n", ":1: set pref: levelMax takes a whole number"},
+        {"service nobody here\n", ":1: service: no scripted service \"nobody\""},
+        {"dump \"\"\n", ":1: dump: \"\" is not a file name"},
+        {std::string("screenshot \"shot.png\0../elsewhere\"\n", 35), ":1: screenshot: \"shot.png"},
     };
     for (auto& c : cases) {
         Driver d(engine);
@@ -217,4 +225,30 @@ TEST_F(DriverTest, CallSendsANamedMessageWithATypedArgument) {
     ASSERT_EQ(driver.Failures().size(), 2u);
     EXPECT_NE(driver.Failures()[0].find("nothing on \"Total\" offers Fly"), std::string::npos);
     EXPECT_NE(driver.Failures()[1].find("no object \"Nobody\""), std::string::npos);
+}
+
+// The script fuzzer reads every line and runs only the checks: reading must act on nothing.
+TEST_F(DriverTest, ReadingALineActsOnNothingAndChecksRunNoFrame) {
+    auto file = fs::temp_directory_path() / "twinkiss-driver-read.json";
+    fs::remove(file);
+    const uint64_t frame = Time::FrameCount();
+    for (const std::string& line : std::vector<std::string>{
+             "wait 1", "frames 3", "touch down 100 700", "draw 0,0 1,1", "click AddTwo", "call Total Add 3",
+             "back", "set pref levelMax 7", "dump " + file.string(), "screenshot " + file.string(), "quit"}) {
+        ScriptCommand c;
+        std::string error;
+        EXPECT_TRUE(ParseScriptLine(line, 1.0 / 60.0, c, error)) << line << ": " << error;
+    }
+    EXPECT_EQ(Time::FrameCount(), frame);
+    EXPECT_EQ(Input::TouchCount(), 0);
+    EXPECT_FALSE(Prefs::Store().Lookup("levelMax"));
+    EXPECT_FALSE(fs::exists(file));
+
+    ScriptCommand c;
+    std::string error;
+    ASSERT_TRUE(ParseScriptLine("expect text Total \"total 3\"", 1.0 / 60.0, c, error));
+    EXPECT_EQ(Driver::Check(c), "expect text Total: expected \"total 3\", found \"total 0\"");
+    ASSERT_TRUE(ParseScriptLine("expect count Btn 2", 1.0 / 60.0, c, error));
+    EXPECT_EQ(Driver::Check(c), "");
+    EXPECT_EQ(Time::FrameCount(), frame);
 }
