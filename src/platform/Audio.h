@@ -49,6 +49,9 @@ class AudioSource : public Component {
     const std::string& LastOneShot() const { return lastOneShot; }
     int OneShotsPlaying() const; // one-shots whose clip has not run out yet
     bool IsPaused() const;
+    // Whether the device sounds the main clip right now: false on the silent backend, and
+    // while a piece of music is still being decoded (IsPlaying follows game time alone).
+    bool IsAudible() const;
 
     struct Impl;
     std::unique_ptr<Impl> impl;
@@ -65,4 +68,6 @@ bool OpenDevice();
 void UseSilentBackend();
 bool IsSilent();
 void CloseDevice();
+// Between frames: music whose decoding has finished starts on its source's channel.
+void BetweenFrames();
 } // namespace Audio

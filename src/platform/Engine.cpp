@@ -1,5 +1,6 @@
 #include "platform/Engine.h"
 
+#include "platform/Audio.h"
 #include "platform/Behaviour.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -43,6 +44,7 @@ void Engine::Frame(double dt) {
 
     // 0. Between frames: platform services tick and deliver their queued notices.
     Services::BetweenFrames(dt);
+    Audio::BetweenFrames();
 
     // 1. Input, then interface routing.
     Input::BeginFrame();

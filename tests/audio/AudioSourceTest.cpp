@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -120,6 +121,53 @@ TEST_P(AudioSources, OggClipsLoadWithTheirLengthAndBrokenOnesAreRefused) {
     EXPECT_TRUE(src->IsPlaying());
     EXPECT_FALSE(LoggedLine(LogLevel::Warning, "does not"));
     EXPECT_FALSE(LoggedLine(LogLevel::Error, "does not decode"));
+}
+
+// Music decodes on a thread of its own: Play returns at once with the game-time state
+// playing, and the device sounds it between frames once decoded. A pause or a stop
+// meanwhile holds, and closing the device mid-decode is clean (the ASan run checks).
+TEST_P(AudioSources, MusicDecodesAsideAndSoundsOnceReady) {
+    for (const char* piece : {"BGM0", "BGM1", "BGM2"})
+        fs::copy_file(fs::path(TWINKISS_BUILD_ASSETS_DIR) / "Audio" / (std::string(piece) + ".ogg"),
+                      root / "Audio" / (std::string(piece) + ".ogg"));
+    // Frames with real time between them, as a window runs; bounded for a slow sanitized run.
+    auto audibleWithin = [&](int frames) {
+        for (int i = 0; i < frames && !src->IsAudible(); ++i) {
+            engine->RunFrames(1, 1.0 / 60);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return src->IsAudible();
+    };
+    src->loop = true;
+    src->clip = LoadClip("Audio/BGM0");
+    ASSERT_TRUE(src->clip);
+    src->Play();
+    EXPECT_TRUE(src->IsPlaying());
+    EXPECT_FALSE(src->IsAudible()); // not decoded inside Play
+    EXPECT_EQ(audibleWithin(GetParam() ? 1000 : 3), GetParam());
+    if (!GetParam()) return;
+
+    src->clip = LoadClip("Audio/BGM1");
+    src->Play();
+    src->Pause();
+    EXPECT_FALSE(audibleWithin(30)); // decoded meanwhile, still paused
+    EXPECT_TRUE(src->IsPaused());
+    src->Play();
+    EXPECT_TRUE(audibleWithin(1000));
+
+    src->clip = LoadClip("Audio/BGM2");
+    src->Play();
+    src->Stop();
+    EXPECT_FALSE(audibleWithin(30));
+    src->Play(); // decoded by now or soon: it plays
+    EXPECT_TRUE(audibleWithin(1000));
+
+    src->clip = LoadClip("Audio/BGM0"); // let go when BGM2 started: decodes again
+    src->Play();
+    Audio::UseSilentBackend(); // a quick quit
+    EXPECT_FALSE(src->IsAudible());
+    EXPECT_TRUE(src->IsPlaying());
+    EXPECT_FALSE(LoggedLine(LogLevel::Warning, "does not"));
 }
 
 TEST_P(AudioSources, PlayRunsForTheClipLengthOnGameTime) {

@@ -275,6 +275,7 @@ void AudioSource::Stop() {
 
 bool AudioSource::IsPlaying() const { return impl->Sounding(); }
 bool AudioSource::IsPaused() const { return impl->state == Impl::State::Paused; }
+bool AudioSource::IsAudible() const { return impl->Sounding() && MixerAudio::Sounding(impl->channel); }
 
 void AudioSource::PlayOneShot(const AudioClipRef& oneShot) {
     if (!oneShot) return WarnNoClip(*this, impl->warnedNoOneShot, "PlayOneShot");

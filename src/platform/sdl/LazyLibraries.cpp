@@ -1,4 +1,5 @@
-// SDL2_image, SDL2_ttf and SDL2_mixer opened the first time the game calls into them.
+// SDL2_image, SDL2_ttf and SDL2_mixer (and the Ogg Vorbis decoder the music thread
+// uses) opened the first time the game calls into them.
 // Linked as usual they bring about thirty more shared libraries (codecs, MIDI, fonts),
 // whose loading and relocation were half of a short headless run's CPU; a run that
 // draws no picture, writes no text and plays no sound now never loads them. The
@@ -14,6 +15,7 @@
 #include <SDL_loadso.h>
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
+#include <vorbis/vorbisfile.h>
 
 #include <string>
 
@@ -22,6 +24,9 @@
 #endif
 #ifndef TWINKISS_SDL_TTF_LIB
 #define TWINKISS_SDL_TTF_LIB "libSDL2_ttf-2.0.so.0"
+#endif
+#ifndef TWINKISS_VORBISFILE_LIB
+#define TWINKISS_VORBISFILE_LIB "libvorbisfile.so.3"
 #endif
 #ifndef TWINKISS_SDL_MIXER_LIB
 #define TWINKISS_SDL_MIXER_LIB "libSDL2_mixer-2.0.so.0"
@@ -70,6 +75,15 @@
     X(int, Mix_Playing, (int channel), (channel), 0)                                                         \
     X(Mix_Chunk*, Mix_GetChunk, (int channel), (channel), nullptr)
 
+#define TWINKISS_VORBIS_FUNCTIONS(X)                                                                         \
+    X(int, ov_fopen, (const char* path, OggVorbis_File* vf), (path, vf), -1)                                 \
+    X(vorbis_info*, ov_info, (OggVorbis_File * vf, int link), (vf, link), nullptr)                           \
+    X(ogg_int64_t, ov_pcm_total, (OggVorbis_File * vf, int i), (vf, i), -1)                                  \
+    X(long, ov_read,                                                                                         \
+      (OggVorbis_File * vf, char* buffer, int length, int bigendianp, int word, int sgned, int* bitstream),  \
+      (vf, buffer, length, bigendianp, word, sgned, bitstream), -1)                                          \
+    X(int, ov_clear, (OggVorbis_File * vf), (vf), 0)
+
 namespace {
 // One library's functions, looked up together the first time any of them is called
 // (on whichever thread: the static's initialisation is thread-safe).
@@ -102,6 +116,7 @@ namespace {
 TWINKISS_LIBRARY(ImageLibrary, TWINKISS_SDL_IMAGE_LIB, TWINKISS_IMAGE_FUNCTIONS)
 TWINKISS_LIBRARY(TtfLibrary, TWINKISS_SDL_TTF_LIB, TWINKISS_TTF_FUNCTIONS)
 TWINKISS_LIBRARY(MixerLibrary, TWINKISS_SDL_MIXER_LIB, TWINKISS_MIXER_FUNCTIONS)
+TWINKISS_LIBRARY(VorbisLibrary, TWINKISS_VORBISFILE_LIB, TWINKISS_VORBIS_FUNCTIONS)
 } // namespace
 
 #define TWINKISS_DEFINE(Type, ret, name, params, args, fail)                                                 \
@@ -120,5 +135,8 @@ TWINKISS_LIBRARY(MixerLibrary, TWINKISS_SDL_MIXER_LIB, TWINKISS_MIXER_FUNCTIONS)
 TWINKISS_IMAGE_FUNCTIONS(TWINKISS_DEFINE_IMAGE)
 TWINKISS_TTF_FUNCTIONS(TWINKISS_DEFINE_TTF)
 TWINKISS_MIXER_FUNCTIONS(TWINKISS_DEFINE_MIXER)
+#define TWINKISS_DEFINE_VORBIS(ret, name, params, args, fail)                                                \
+    TWINKISS_DEFINE(VorbisLibrary, ret, name, params, args, fail)
+TWINKISS_VORBIS_FUNCTIONS(TWINKISS_DEFINE_VORBIS)
 
 #endif

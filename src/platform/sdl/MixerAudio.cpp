@@ -8,12 +8,47 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <thread>
 #include <vector>
+
+#ifndef __EMSCRIPTEN__
+#include <vorbis/vorbisfile.h>
+#define TWINKISS_MUSIC_THREAD 1
+#endif
+
+namespace {
+// A piece of music decoded on a thread of its own: a whole Ogg Vorbis file takes tens
+// of milliseconds, and SDL_mixer's own loader holds the audio lock all that time.
+struct MusicDecode {
+    std::string path, file;
+    SDL_AudioSpec device{}; // the format to end in
+    std::atomic<bool> cancel{false}, done{false};
+    Uint8* samples = nullptr; // SDL_malloc'd, handed to the chunk
+    Uint32 bytes = 0;
+    std::string error;
+    std::thread worker;
+
+    void Run();
+    std::string Decode();
+    void Join() {
+        if (worker.joinable()) worker.join();
+    }
+    ~MusicDecode() {
+        cancel = true;
+        Join();
+        SDL_free(samples);
+    }
+};
+} // namespace
 
 struct AudioClip::Data {
     Mix_Chunk* chunk = nullptr;
     bool failed = false; // the file would not decode: don't retry every play
     bool looped = false; // played as a loop (a piece of music)
+    std::unique_ptr<MusicDecode> decoding;
     Data();
     ~Data();
 };
@@ -39,10 +74,16 @@ void LayOutChannels() {
 
 int Volume128(float v) { return int(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f); }
 
+void Finish(AudioClip::Data& d);
+
 Mix_Chunk* ChunkOf(AudioClip& clip) {
     if (!deviceOpen) return nullptr;
     if (!clip.data) clip.data = std::make_shared<AudioClip::Data>();
     auto& d = *clip.data;
+    if (d.decoding) { // wanted at once after all: wait for it rather than decode twice
+        d.decoding->Join();
+        Finish(d);
+    }
     if (!d.chunk && !d.failed) {
         d.chunk = Mix_LoadWAV(clip.file.c_str());
         if (!d.chunk) {
@@ -53,13 +94,123 @@ Mix_Chunk* ChunkOf(AudioClip& clip) {
     }
     return d.chunk;
 }
+
+#ifdef TWINKISS_MUSIC_THREAD
+void MusicDecode::Run() {
+    error = Decode();
+    done = true;
+}
+
+// Straight into the buffer the chunk keeps, converted there to the device's format.
+std::string MusicDecode::Decode() {
+    OggVorbis_File vf;
+    if (ov_fopen(file.c_str(), &vf) != 0) return "not an Ogg Vorbis stream";
+    const vorbis_info* info = ov_info(&vf, -1);
+    const ogg_int64_t frames = ov_pcm_total(&vf, -1);
+    SDL_AudioCVT cvt;
+    if (!info || frames <= 0 || frames > (ogg_int64_t(1) << 26) ||
+        SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, Uint8(info->channels), int(info->rate), device.format,
+                          device.channels, device.freq) < 0) {
+        ov_clear(&vf);
+        return info && frames > 0 ? SDL_GetError() : "no sound in it";
+    }
+    const size_t size = size_t(frames) * size_t(info->channels) * 2;
+    samples = static_cast<Uint8*>(SDL_malloc(size * size_t(std::max(1, cvt.len_mult))));
+    size_t at = 0;
+    int section = 0;
+    while (samples && !cancel && at < size) {
+        long got =
+            ov_read(&vf, reinterpret_cast<char*>(samples) + at, int(std::min<size_t>(size - at, 1 << 16)),
+                    SDL_BYTEORDER == SDL_BIG_ENDIAN, 2, 1, &section);
+        if (got <= 0) {
+            if (got < 0) at = 0; // damaged: nothing rather than a click
+            break;
+        }
+        at += size_t(got);
+    }
+    ov_clear(&vf);
+    if (!samples) return "out of memory";
+    if (cancel) return "";
+    if (at == 0) return "damaged Ogg Vorbis data";
+    cvt.buf = samples;
+    cvt.len = int(at);
+    if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) return SDL_GetError();
+    bytes = Uint32(cvt.needed ? cvt.len_cvt : cvt.len);
+    return "";
+}
+
+bool IsOgg(const std::string& file) {
+    return file.size() > 4 && file.compare(file.size() - 4, 4, ".ogg") == 0;
+}
+#endif
+
+// Channels waiting for their music to finish decoding, and whether they were paused meanwhile.
+struct Waiting {
+    std::shared_ptr<AudioClip::Data> data;
+    bool paused = false;
+};
+std::map<int, Waiting>& WaitingChannels() {
+    static auto* waiting = new std::map<int, Waiting>;
+    return *waiting;
+}
+
+// A finished decode becomes the clip's chunk (on the main thread, where chunks live).
+void Finish(AudioClip::Data& d) {
+    if (!d.decoding || !d.decoding->done) return;
+    MusicDecode& job = *d.decoding;
+    job.Join();
+    if (job.samples && job.bytes) {
+        d.chunk = static_cast<Mix_Chunk*>(SDL_malloc(sizeof(Mix_Chunk)));
+        if (d.chunk) {
+            *d.chunk = Mix_Chunk{1, job.samples, job.bytes, MIX_MAX_VOLUME}; // freed by Mix_FreeChunk
+            job.samples = nullptr;
+        }
+    }
+    if (!d.chunk && !job.cancel) {
+        d.failed = true;
+        Log::Warning("audio clip " + job.path + " (" + job.file +
+                     ") does not decode: " + (job.error.empty() ? "no sound in it" : job.error));
+    }
+    d.decoding.reset();
+}
+
+// Starts a looping clip now, or once its music has decoded; true if it is taken care of.
+bool PlayWhenDecoded(int ch, AudioClip& clip) {
+#ifdef TWINKISS_MUSIC_THREAD
+    if (!deviceOpen || !IsOgg(clip.file)) return false;
+    if (!clip.data) clip.data = std::make_shared<AudioClip::Data>();
+    auto& d = *clip.data;
+    if (d.chunk || d.failed) return false;
+    if (!d.decoding) {
+        auto job = std::make_unique<MusicDecode>();
+        job->path = clip.path, job->file = clip.file;
+        int frequency = 0, channels = 0;
+        Uint16 format = 0;
+        Mix_QuerySpec(&frequency, &format, &channels);
+        job->device.freq = frequency, job->device.format = format, job->device.channels = Uint8(channels);
+        MusicDecode* raw = job.get();
+        job->worker = std::thread([raw] { raw->Run(); });
+        d.decoding = std::move(job);
+    }
+    Mix_HaltChannel(ch);
+    WaitingChannels()[ch] = Waiting{clip.data};
+    return true;
+#else
+    (void)ch, (void)clip;
+    return false; // no threads: decoded at once as any clip
+#endif
+}
+
 // Decoded music takes megabytes: a looping piece that no channel plays or holds paused
 // any more is let go when another one starts (it decodes again if it comes back).
 void DropIdleLoops(const AudioClip::Data* keep) {
     int channels = Mix_AllocateChannels(-1);
     for (auto* d : LiveData()) {
-        if (d == keep || !d->chunk || !d->looped) continue;
-        bool held = false;
+        if (d == keep || !d->looped) continue;
+        bool held = std::any_of(WaitingChannels().begin(), WaitingChannels().end(),
+                                [d](auto& w) { return w.second.data.get() == d; });
+        if (!held) d->decoding.reset(); // nobody waits for it any more
+        if (!d->chunk) continue;
         for (int ch = 0; ch < channels && !held; ++ch)
             held = (Mix_Playing(ch) || Mix_Paused(ch)) && Mix_GetChunk(ch) == d->chunk;
         if (held) continue;
@@ -71,6 +222,7 @@ void DropIdleLoops(const AudioClip::Data* keep) {
 
 AudioClip::Data::Data() { LiveData().push_back(this); }
 AudioClip::Data::~Data() {
+    decoding.reset(); // cancelled and joined
     if (chunk && deviceOpen) Mix_FreeChunk(chunk);
     std::erase(LiveData(), this);
 }
@@ -89,13 +241,18 @@ bool Open() {
     }
     deviceOpen = true;
     LayOutChannels();
+    // SDL picks its sample converters on the first conversion: here, before a music thread may.
+    SDL_AudioCVT warm;
+    SDL_BuildAudioCVT(&warm, AUDIO_S16SYS, 2, 44100, AUDIO_F32SYS, 1, 22050);
     return true;
 }
 
 void Close() {
     if (!deviceOpen) return;
     Mix_HaltChannel(-1);
+    WaitingChannels().clear();
     for (auto* d : LiveData()) {
+        d->decoding.reset(); // a quick quit does not wait for the whole piece
         if (d->chunk) Mix_FreeChunk(d->chunk);
         d->chunk = nullptr;
         d->failed = false;
@@ -132,9 +289,16 @@ void ReleaseChannel(int ch) {
 }
 
 void PlayOn(int ch, AudioClip& clip, bool loop, float volume) {
-    Mix_Chunk* c = ChunkOf(clip);
-    if (!c || ch < 0) return;
+    if (!deviceOpen || ch < 0) return;
+    WaitingChannels().erase(ch);
     Mix_Volume(ch, Volume128(volume));
+    if (loop && PlayWhenDecoded(ch, clip)) {
+        clip.data->looped = true;
+        DropIdleLoops(clip.data.get());
+        return;
+    }
+    Mix_Chunk* c = ChunkOf(clip);
+    if (!c) return;
     if (Mix_PlayChannel(ch, c, loop ? -1 : 0) < 0)
         Log::Warning("audio clip " + clip.path + " does not play: " + Mix_GetError());
     if (loop) {
@@ -144,14 +308,38 @@ void PlayOn(int ch, AudioClip& clip, bool loop, float volume) {
 }
 
 void Pause(int ch) {
+    if (auto w = WaitingChannels().find(ch); w != WaitingChannels().end()) w->second.paused = true;
     if (deviceOpen && ch >= 0) Mix_Pause(ch);
 }
 void Resume(int ch) {
+    if (auto w = WaitingChannels().find(ch); w != WaitingChannels().end()) w->second.paused = false;
     if (deviceOpen && ch >= 0) Mix_Resume(ch);
 }
 void Halt(int ch) {
+    WaitingChannels().erase(ch);
     if (deviceOpen && ch >= 0) Mix_HaltChannel(ch);
 }
+
+void BetweenFrames() {
+    auto& waiting = WaitingChannels();
+    for (auto it = waiting.begin(); it != waiting.end();) {
+        AudioClip::Data& d = *it->second.data;
+        if (d.decoding && !d.decoding->done) {
+            ++it;
+            continue;
+        }
+        Finish(d);
+        if (d.chunk) {
+            if (Mix_PlayChannel(it->first, d.chunk, -1) < 0)
+                Log::Warning(std::string("music does not play: ") + Mix_GetError());
+            else if (it->second.paused)
+                Mix_Pause(it->first);
+        }
+        it = waiting.erase(it);
+    }
+}
+
+bool Sounding(int ch) { return deviceOpen && ch >= 0 && Mix_Playing(ch) && !Mix_Paused(ch); }
 void SetVolume(int ch, float volume) {
     if (deviceOpen && ch >= 0) Mix_Volume(ch, Volume128(volume));
 }
@@ -172,6 +360,7 @@ void PlayOneShot(AudioClip& clip, float volume) {
 } // namespace MixerAudio
 
 namespace Audio {
+void BetweenFrames() { MixerAudio::BetweenFrames(); }
 bool OpenDevice() { return MixerAudio::Open(); }
 void UseSilentBackend() { MixerAudio::Close(); }
 bool IsSilent() { return !MixerAudio::IsOpen(); }

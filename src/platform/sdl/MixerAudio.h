@@ -16,5 +16,10 @@ void Pause(int channel);
 void Resume(int channel);
 void Halt(int channel);
 void SetVolume(int channel, float volume);
+// Music (a looping Ogg Vorbis clip) is decoded on a thread of its own and starts on its
+// channel between frames once it is ready; a pause, halt or new play meanwhile holds.
+void BetweenFrames();
+// Whether the device is sounding the channel right now.
+bool Sounding(int channel);
 void PlayOneShot(AudioClip& clip, float volume);
 } // namespace MixerAudio
