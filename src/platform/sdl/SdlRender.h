@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -108,8 +109,10 @@ struct RasterRequest {
     bool part;  // SpritePart(w, h, rect)
     SDL_Rect rect{};
 };
+// `meanwhile` runs on the calling thread while the helpers rasterize (the frame's
+// texts), before it takes its share; it does not run when nothing is made side by side.
 void PrefetchFirstRasters(SDL_Renderer* renderer, uint64_t serial, const std::vector<RasterRequest>& requests,
-                          unsigned threads);
+                          unsigned threads, const std::function<void()>& meanwhile = {});
 // Only the part `part` of the sprite drawn fullW x fullH, rasterized alone: a backdrop
 // bigger than the screen keeps just what is seen. Null when it cannot be made.
 const Tex* SpritePart(SDL_Renderer* renderer, uint64_t serial, Sprite& sprite, int fullW, int fullH,

@@ -1292,7 +1292,12 @@ void RenderSystem::Impl::Prepare() {
             else
                 wanted.push_back({it.sprite.get(), it.dst.w, it.dst.h, false});
         }
-        SdlDraw::PrefetchFirstRasters(renderer, serial, wanted, std::min(4u, UsableCores()));
+        // New texts are laid out while the helpers rasterize (they are the next longest wait).
+        SdlDraw::PrefetchFirstRasters(renderer, serial, wanted, std::min(4u, UsableCores()), [this] {
+            SDL_FRect at{};
+            for (const DrawItem& it : items)
+                if (it.kind == Kind::Text && it.text) UpdateText(it, at);
+        });
     }
     for (const DrawItem& it : items) {
         switch (it.kind) {

@@ -507,7 +507,7 @@ const Tex* SpritePart(SDL_Renderer* renderer, uint64_t serial, Sprite& sprite, i
     return &d->part;
 }
 void PrefetchFirstRasters(SDL_Renderer* renderer, uint64_t serial, const std::vector<RasterRequest>& requests,
-                          unsigned threads) {
+                          unsigned threads, const std::function<void()>& meanwhile) {
     struct Job {
         Sprite::Data* d = nullptr;
         int w = 0, h = 0; // of the raster
@@ -555,6 +555,7 @@ void PrefetchFirstRasters(SDL_Renderer* renderer, uint64_t serial, const std::ve
     std::vector<std::thread> helpers;
     for (size_t k = 1; k < std::min<size_t>(threads, jobs.size()); ++k)
         helpers.emplace_back(work);
+    if (meanwhile) meanwhile();
     work();
     for (auto& h : helpers)
         h.join();
