@@ -410,6 +410,8 @@ int App::RunDesktop() {
             render.WaitForEvent(int(std::clamp(engine->NextWakeIn() * 1000.0, 1.0, 50.0)));
         } else if (!render.DrewLastFrame()) {
             SDL_Delay(4);
+        } else {
+            render.PaceDrawnFrames();
         }
     }
     return 0;

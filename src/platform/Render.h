@@ -173,6 +173,8 @@ class RenderSystem : public EngineSystem {
     bool PumpEvents();
     // Blocks up to timeoutMs for an event (idle frames don't spin the CPU).
     void WaitForEvent(int timeoutMs);
+    // After a drawn frame in a window: waits out the rest of the screen's refresh interval.
+    void PaceDrawnFrames();
     void ToggleFullscreen();
 
     struct Impl;

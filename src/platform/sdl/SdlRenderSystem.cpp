@@ -243,6 +243,9 @@ struct RenderSystem::Impl {
     SDL_Renderer* renderer = nullptr;
     SDL_Surface* surface = nullptr; // headless frame
     void* framePixels = nullptr;    // its pixels
+    // The same pixels as the window's own format sees them (X11: XRGB, alpha ignored): copied
+    // there without blending or conversion, and scaled by SDL's plain stretch.
+    SDL_Surface* windowView = nullptr;
     // The frame's pixels come zeroed from the system and are touched only when drawn:
     // a headless run that is never captured never pays for them.
     SDL_Surface* NewFrame() {
@@ -263,6 +266,7 @@ struct RenderSystem::Impl {
     bool videoInit = false, fontMissingLogged = false;
     std::optional<bool> ttfInit; // started with the first text: a run that writes none never loads fonts
     bool haveFrame = false, drewLast = false, needPresent = false;
+    uint64_t lastPaced = 0; // performance counter when the last drawn frame's wait ended
     int framesDrawn = 0;
     uint64_t lastSignature = 0, drawCount = 0;
     uint64_t globalKey = 0; // screen, background and camera: a change redraws everything
@@ -492,6 +496,7 @@ RenderSystem::~RenderSystem() {
     UI::ResetRouting();
     if (m.renderer) SDL_DestroyRenderer(m.renderer); // frees every texture made with it
     if (g_liveSerial == m.serial) g_liveSerial = 0;
+    if (m.windowView) SDL_FreeSurface(m.windowView);
     if (m.surface) SDL_FreeSurface(m.surface);
     std::free(m.framePixels);
     if (m.window) SDL_DestroyWindow(m.window);
@@ -712,6 +717,13 @@ void RenderSystem::Impl::PresentComposed(bool whole) {
     box.x = (out->w - box.w) / 2, box.y = (out->h - box.h) / 2;
     if (!SDL_RectEquals(&box, &letterbox)) whole = true;
     letterbox = box;
+    if (!windowView) {
+        Uint32 format =
+            out->format->format == SDL_PIXELFORMAT_RGB888 ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
+        windowView = SDL_CreateRGBSurfaceWithFormatFrom(framePixels, W(), H(), 32, W() * 4, format);
+        if (windowView) SDL_SetSurfaceBlendMode(windowView, SDL_BLENDMODE_NONE);
+    }
+    SDL_Surface* frame = windowView ? windowView : surface;
     std::vector<SDL_Rect> parts;
     if (whole) {
         SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
@@ -723,7 +735,7 @@ void RenderSystem::Impl::PresentComposed(bool whole) {
     for (SDL_Rect src : parts) {
         if (box.w == W() && box.h == H()) {
             SDL_Rect dst{box.x + src.x, box.y + src.y, src.w, src.h};
-            SDL_BlitSurface(surface, &src, out, &dst);
+            SDL_BlitSurface(frame, &src, out, &dst);
             shown.push_back({box.x + src.x, box.y + src.y, src.w, src.h});
             continue;
         }
@@ -738,7 +750,7 @@ void RenderSystem::Impl::PresentComposed(bool whole) {
         from.w = std::min(W() - from.x, std::max(1, int(std::lround(float(dst.w) / k))));
         from.h = std::min(H() - from.y, std::max(1, int(std::lround(float(dst.h) / k))));
         if (whole) from = {0, 0, W(), H()}, dst = box;
-        SDL_BlitScaled(surface, &from, out, &dst);
+        SDL_BlitScaled(frame, &from, out, &dst);
         shown.push_back(dst);
     }
     if (whole)
@@ -1630,6 +1642,21 @@ bool RenderSystem::PumpEvents() {
 void RenderSystem::WaitForEvent(int timeoutMs) {
     if (!impl->videoInit) return;
     SDL_WaitEventTimeout(nullptr, std::max(0, timeoutMs));
+}
+
+void RenderSystem::PaceDrawnFrames() {
+    auto& m = *impl;
+    if (!m.window) return;
+    // A frame drawn sooner than the screen shows it is work thrown away; without a GPU
+    // nothing waits for the refresh (an animation was drawn at up to 480 frames a second).
+    SDL_DisplayMode mode{};
+    int hz = SDL_GetWindowDisplayMode(m.window, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+    const uint64_t now = SDL_GetPerformanceCounter(), perSecond = SDL_GetPerformanceFrequency();
+    if (m.lastPaced) {
+        double left = 1.0 / hz - double(now - m.lastPaced) / double(perSecond);
+        if (left >= 0.001) SDL_Delay(Uint32(left * 1000));
+    }
+    m.lastPaced = SDL_GetPerformanceCounter();
 }
 
 // ---- PNG ----
