@@ -97,7 +97,7 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
 if(TWINKISS_LAZY_SDL_LIBS)
   # Opened when first used, so dpkg-shlibdeps does not see them (versions: the first
   # with every function the game calls).
-  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libsdl2-image-2.0-0 (>= 2.6.0)"
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libsdl2-2.0-0 (>= 2.0.18), libsdl2-image-2.0-0 (>= 2.6.0)"
     ", libsdl2-ttf-2.0-0 (>= 2.20.0), libsdl2-mixer-2.0-0 (>= 2.6.0), libvorbisfile3 (>= 1.3.2)")
 endif()
 set(CPACK_STRIP_FILES ON)

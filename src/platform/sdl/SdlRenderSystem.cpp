@@ -246,6 +246,12 @@ struct RenderSystem::Impl {
     // The same pixels as the window's own format sees them (X11: XRGB, alpha ignored): copied
     // there without blending or conversion, and scaled by SDL's plain stretch.
     SDL_Surface* windowView = nullptr;
+    // Headless, the frame and its software renderer are made when first drawn: a run
+    // that never draws calls nothing of SDL, which is then never loaded (LazyLibraries.cpp).
+    bool frameDue = false;
+    bool Composing() const { return surface || frameDue; }
+    bool EnsureFrame(); // false when there is no renderer to draw with
+    void SetUpRenderer();
     // The frame's pixels come zeroed from the system and are touched only when drawn:
     // a headless run that is never captured never pays for them.
     SDL_Surface* NewFrame() {
@@ -403,10 +409,7 @@ RenderSystem::RenderSystem(const Options& options) : impl(std::make_unique<Impl>
         m.opt.width = 1920, m.opt.height = 1080;
     }
     if (m.opt.headless) {
-        // No video subsystem: works with no display at all.
-        m.surface = m.NewFrame();
-        if (m.surface) m.renderer = SDL_CreateSoftwareRenderer(m.surface);
-        if (!m.renderer) Log::Error(std::string("headless renderer failed: ") + SDL_GetError());
+        m.frameDue = true; // no video subsystem: works with no display at all
     } else {
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
@@ -462,29 +465,46 @@ RenderSystem::RenderSystem(const Options& options) : impl(std::make_unique<Impl>
             }
         }
     }
-    SdlDraw::SetKeepPixels(m.surface != nullptr);
-    if (m.renderer) {
-        SDL_SetRenderDrawBlendMode(m.renderer, SDL_BLENDMODE_BLEND);
+    SdlDraw::SetKeepPixels(m.Composing());
+    if (m.renderer || m.frameDue) {
         m.serial = g_nextSerial++;
         g_liveSerial = m.serial;
-        // A soft white dot for particles that have no sprite.
-        const int D = 32;
-        if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, D, D, 32, SDL_PIXELFORMAT_ARGB8888)) {
-            auto* px = static_cast<Uint32*>(s->pixels);
-            for (int y = 0; y < D; ++y)
-                for (int x = 0; x < D; ++x) {
-                    float dx = (x + 0.5f) - D / 2.0f, dy = (y + 0.5f) - D / 2.0f;
-                    float a = std::clamp(D / 2.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
-                    px[y * (s->pitch / 4) + x] = (Uint32(Byte(a)) << 24) | 0xFFFFFF;
-                }
-            m.disc = SDL_CreateTextureFromSurface(m.renderer, s);
-            if (m.disc) SDL_SetTextureBlendMode(m.disc, SDL_BLENDMODE_BLEND);
-            if (m.surface) m.discPixels = SdlDraw::MakePixels(SdlDraw::Premultiply(s));
-            SDL_FreeSurface(s);
-        }
     }
+    if (m.renderer) m.SetUpRenderer();
     Input::SetScreenSize(m.W(), m.H());
     g_current = this;
+}
+
+bool RenderSystem::Impl::EnsureFrame() {
+    if (frameDue) {
+        frameDue = false;
+        surface = NewFrame();
+        if (surface) renderer = SDL_CreateSoftwareRenderer(surface);
+        if (renderer)
+            SetUpRenderer();
+        else
+            Log::Error(std::string("headless renderer failed: ") + SDL_GetError());
+    }
+    return renderer != nullptr;
+}
+
+void RenderSystem::Impl::SetUpRenderer() {
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    // A soft white dot for particles that have no sprite.
+    const int D = 32;
+    if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, D, D, 32, SDL_PIXELFORMAT_ARGB8888)) {
+        auto* px = static_cast<Uint32*>(s->pixels);
+        for (int y = 0; y < D; ++y)
+            for (int x = 0; x < D; ++x) {
+                float dx = (x + 0.5f) - D / 2.0f, dy = (y + 0.5f) - D / 2.0f;
+                float a = std::clamp(D / 2.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+                px[y * (s->pitch / 4) + x] = (Uint32(Byte(a)) << 24) | 0xFFFFFF;
+            }
+        disc = SDL_CreateTextureFromSurface(renderer, s);
+        if (disc) SDL_SetTextureBlendMode(disc, SDL_BLENDMODE_BLEND);
+        if (surface) discPixels = SdlDraw::MakePixels(SdlDraw::Premultiply(s));
+        SDL_FreeSurface(s);
+    }
 }
 
 RenderSystem::~RenderSystem() {
@@ -505,7 +525,7 @@ RenderSystem::~RenderSystem() {
 }
 
 RenderSystem* RenderSystem::Current() { return g_current; }
-bool RenderSystem::Ok() const { return impl->renderer != nullptr; }
+bool RenderSystem::Ok() const { return impl->renderer != nullptr || impl->frameDue; }
 bool RenderSystem::DrewLastFrame() const { return impl->drewLast; }
 int RenderSystem::FramesDrawn() const { return impl->framesDrawn; }
 double RenderSystem::LastRedrawShare() const {
@@ -963,8 +983,9 @@ void RenderSystem::Impl::Prune() {
 void RenderSystem::Render() {
     auto& m = *impl;
     m.drewLast = false;
-    if (!m.renderer) return;
-    if (m.surface && m.opt.drawOnDemand) return; // composed when captured
+    if (!m.renderer && !m.frameDue) return;
+    if (m.Composing() && m.opt.drawOnDemand) return; // composed when captured
+    if (!m.EnsureFrame()) return;
     uint64_t sig = m.BuildList();
     if (m.surface) {
         m.Prepare();
@@ -991,7 +1012,7 @@ void RenderSystem::Render() {
 
 void RenderSystem::ForceRedraw() {
     auto& m = *impl;
-    if (!m.renderer) return;
+    if (!m.EnsureFrame()) return;
     m.lastSignature = m.BuildList();
     if (m.surface) {
         m.Prepare();
@@ -1445,7 +1466,7 @@ bool RenderSystem::Impl::Compose(bool full) {
 RenderSystem::Picture RenderSystem::Capture() {
     auto& m = *impl;
     Picture pic;
-    if (!m.renderer) {
+    if (!m.EnsureFrame()) {
         Log::Error("screen capture without a renderer");
         return pic;
     }
@@ -1483,12 +1504,12 @@ RenderSystem::Picture RenderSystem::Impl::ReadFrame() {
 
 std::shared_ptr<const RenderSystem::Held> RenderSystem::Hold() {
     auto& m = *impl;
-    if (!m.renderer) {
+    if (!m.renderer && !m.frameDue) {
         Log::Error("screen capture without a renderer");
         return nullptr;
     }
     auto held = std::make_shared<Held>();
-    if (!m.surface) {
+    if (!m.Composing()) {
         // A frame drawn on the GPU: keep its pixels.
         held->picture = Capture();
         return held->picture.rgb.empty() ? nullptr : held;
@@ -1521,7 +1542,7 @@ std::shared_ptr<const RenderSystem::Held> RenderSystem::Hold() {
 RenderSystem::Picture RenderSystem::Develop(const Held& held) {
     auto& m = *impl;
     if (!held.picture.rgb.empty()) return held.picture;
-    if (!m.renderer || !m.surface) {
+    if (!m.Composing() || !m.EnsureFrame()) {
         Log::Error("a held frame can only be drawn where frames are composed");
         return Picture{};
     }
