@@ -265,6 +265,7 @@ Driver::Outcome Driver::Set(const ScriptCommand& c, int line) {
 
 std::string Driver::Check(const ScriptCommand& c) {
     const auto& w = c.words;
+    if (c.kind != ScriptCommand::Kind::Expect) return "not a check: " + (w.empty() ? std::string() : w[0]);
     const std::string& what = w[1];
     auto quote = [](const std::string& s) { return "\"" + s + "\""; };
 
