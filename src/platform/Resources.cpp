@@ -18,8 +18,10 @@ struct ResourceState {
     std::string levelFile;
 };
 ResourceState& S() {
-    static ResourceState s;
-    return s;
+    // Never destroyed: freeing every template's data at exit was a twentieth of a short
+    // headless run, and the system takes the memory back at once anyway.
+    static ResourceState* s = new ResourceState;
+    return *s;
 }
 
 // Resource paths come from data files: keep them inside the assets folders.
