@@ -7,9 +7,10 @@
 # Each build plays the stored solutions of its own source tree (found through its
 # CMakeCache), so a level that changed between the two is played as each knows it.
 #   solutions   every tests/solutions/level*.txt headless: game seconds (from the
-#               script), CPU seconds (user + sys), wall seconds, speed = game / CPU
-#               (the machine may be shared: CPU time is skewed far less by load than
-#               wall time), peak RSS; the total wall time of all of them
+#               script), CPU seconds (user + sys, the median of RUNS runs, default 3),
+#               wall seconds, speed = game / CPU (the machine may be shared: CPU time
+#               is skewed far less by load than wall time), peak RSS; the total wall
+#               time of all of them, played once each
 #   window      the same scripts in a real window under Xvfb: peak RSS
 #   idle        the game in a window, "Play" clicked: CPU share for the 3 s after the
 #               click and over IDLE_SECONDS (default 30) on the still level after that
@@ -20,6 +21,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 [ $# -eq 2 ] || { echo "usage: $0 OLD_BUILD_DIR NEW_BUILD_DIR" >&2; exit 2; }
 idle_seconds="${IDLE_SECONDS:-30}"
+runs="${RUNS:-3}"
 command -v xvfb-run >/dev/null || { echo "xvfb-run is missing (scripts/bootstrap.sh)" >&2; exit 2; }
 
 work="$(mktemp -d /tmp/twinkiss-perf-XXXXXX)"
@@ -42,40 +44,54 @@ played() { # src script
   cat "$2"
 }
 
+# User + sys seconds of a command, to the millisecond: the shell's count of its
+# children (/usr/bin/time prints hundredths, too coarse for a run of 20 ms, and
+# costs a millisecond or two of its own to start).
+child_cpu() {
+  ( "$@" >/dev/null 2>&1; times ) | awk 'NR == 2 {
+    split($1, u, /[ms]/); split($2, s, /[ms]/); printf "%.3f", u[1] * 60 + u[2] + s[1] * 60 + s[2] }'
+}
+
 declare -A R
 measure_build() { # label build
   local label="$1" build="$2" src bin
   src="$(source_of "$build")"
   bin="$build/src/twinkiss"
   [ -x "$bin" ] || { echo "no game binary at $bin" >&2; exit 2; }
-  local total_game=0 total_cpu=0 peak=0 worst_speed="" t0 t1 fails=0
-  t0=$(date +%s%N)
+  local total_game=0 total_cpu=0 total_wall=0 peak=0 worst_speed="" worst_name="" t0 t1 fails=0
   mkdir -p "$work/$label"
   if [ -f "$src/tests/solutions/accept-policy.txt" ]; then
     cp "$src/tests/solutions/accept-policy.txt" "$work/$label/accept.txt"
   fi
   for s in "$src"/tests/solutions/level*.txt; do
-    local name game out wall cpu rss rc
+    local name game out wall cpu rss rc speed
     name="$(basename "$s" .txt)"
     played "$src" "$s" >"$work/$label/$name.txt"
     s="$work/$label/$name.txt"
     game="$(game_seconds "$s")"
     rm -rf "$work/data"
     rc=0
+    t0=$(date +%s%N)
     /usr/bin/time -f "%e %U %S %M" -o "$work/time" "$bin" --headless --seed 1 --data-dir "$work/data" \
       --script "$s" >/dev/null 2>&1 || rc=$?
+    t1=$(date +%s%N)
+    total_wall=$((total_wall + t1 - t0))
     read -r wall u sy rss <"$work/time"
-    cpu=$(awk -v a="$u" -v b="$sy" 'BEGIN { printf "%.2f", a + b }')
+    local cpus=()
+    for _ in $(seq "$runs"); do
+      rm -rf "$work/data"
+      cpus+=("$(child_cpu "$bin" --headless --seed 1 --data-dir "$work/data" --script "$s")")
+    done
+    cpu=$(printf '%s\n' "${cpus[@]}" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')
     [ "$rc" -eq 0 ] || fails=$((fails + 1))
-    R[$label,$name]="game ${game}s cpu ${cpu}s wall ${wall}s speed $(awk -v g="$game" -v c="$cpu" 'BEGIN { printf "%.0f", g / (c > 0.005 ? c : 0.005) }')x rss $((rss / 1024))MB rc $rc"
+    speed=$(awk -v g="$game" -v c="$cpu" 'BEGIN { printf "%.0f", g / (c > 0.001 ? c : 0.001) }')
+    if [ -z "$worst_speed" ] || [ "$speed" -lt "$worst_speed" ]; then worst_speed=$speed worst_name=$name; fi
+    R[$label,$name]="game ${game}s cpu ${cpu}s (of ${cpus[*]}) wall ${wall}s speed ${speed}x rss $((rss / 1024))MB rc $rc"
     total_game=$(awk -v a="$total_game" -v b="$game" 'BEGIN { print a + b }')
     total_cpu=$(awk -v a="$total_cpu" -v b="$cpu" 'BEGIN { print a + b }')
-    worst_speed=$(awk -v w="$worst_speed" -v g="$game" -v c="$cpu" \
-      'BEGIN { s = g / (c > 0.005 ? c : 0.005); if (w == "" || s < w) printf "%.0f", s; else print w }')
     [ "$rss" -gt "$peak" ] && peak=$rss
   done
-  t1=$(date +%s%N)
-  R[$label,solutions]="$(ls "$work/$label"/level*.txt | wc -l) scripts, ${total_game} s of game in ${total_cpu} s CPU, $(((t1 - t0) / 1000000)) ms wall; slowest $worst_speed x real time; failed $fails"
+  R[$label,solutions]="$(ls "$work/$label"/level*.txt | wc -l) scripts, ${total_game} s of game in ${total_cpu} s CPU, $((total_wall / 1000000)) ms wall; slowest $worst_speed x real time ($worst_name); failed $fails"
   R[$label,headless_rss]="$((peak / 1024)) MB"
 
   # In a window under Xvfb: peak memory over the same scripts, then the idle cost.
