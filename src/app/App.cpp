@@ -253,7 +253,7 @@ App::~App() {
     if (engine) engine->Shutdown();
     engine.reset();
     systems.reset();
-    Audio::CloseDevice();
+    Audio::ReleaseAtExit();
 }
 
 bool App::Start() {

@@ -67,7 +67,9 @@ namespace Audio {
 bool OpenDevice();
 void UseSilentBackend();
 bool IsSilent();
-void CloseDevice();
+// When the game quits: every sound stops and its samples go; the device is left for the
+// system to close with the process (SDL would wait for it to drain).
+void ReleaseAtExit();
 // Between frames: music whose decoding has finished starts on its source's channel.
 void BetweenFrames();
 } // namespace Audio

@@ -247,8 +247,8 @@ bool Open() {
     return true;
 }
 
-void Close() {
-    if (!deviceOpen) return;
+// Every sound stopped and every sample let go (a clip decodes again when next played).
+void StopAndRelease() {
     Mix_HaltChannel(-1);
     WaitingChannels().clear();
     for (auto* d : LiveData()) {
@@ -257,8 +257,21 @@ void Close() {
         d->chunk = nullptr;
         d->failed = false;
     }
+}
+
+void Close() {
+    if (!deviceOpen) return;
+    StopAndRelease();
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    deviceOpen = false;
+}
+
+void ReleaseAtExit() {
+    if (!deviceOpen) return;
+    StopAndRelease();
+    // Closing would sleep in SDL for two buffers (46 ms) to let out sound that was just
+    // cut; the process ends next and the system closes the device with it.
     deviceOpen = false;
 }
 
@@ -364,5 +377,5 @@ void BetweenFrames() { MixerAudio::BetweenFrames(); }
 bool OpenDevice() { return MixerAudio::Open(); }
 void UseSilentBackend() { MixerAudio::Close(); }
 bool IsSilent() { return !MixerAudio::IsOpen(); }
-void CloseDevice() { MixerAudio::Close(); }
+void ReleaseAtExit() { MixerAudio::ReleaseAtExit(); }
 } // namespace Audio

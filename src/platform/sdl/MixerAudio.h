@@ -7,6 +7,7 @@
 namespace MixerAudio {
 bool Open();
 void Close();
+void ReleaseAtExit();
 bool IsOpen();
 // Channels reserved for sources' main clips; one-shots use the rest.
 int AcquireChannel();
