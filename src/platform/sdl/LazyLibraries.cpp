@@ -42,11 +42,14 @@
 // X(return type, name, parameters, arguments, result when the library is missing)
 #define TWINKISS_SDL_FUNCTIONS(X)                                                                            \
     X(SDL_RWops*, SDL_AllocRW, (void), (), nullptr)                                                          \
+    X(int, SDL_AudioStreamAvailable, (SDL_AudioStream * stream), (stream), -1)                               \
+    X(int, SDL_AudioStreamFlush, (SDL_AudioStream * stream), (stream), -1)                                   \
+    X(int, SDL_AudioStreamGet, (SDL_AudioStream * stream, void* buf, int len), (stream, buf, len), -1)       \
+    X(int, SDL_AudioStreamPut, (SDL_AudioStream * stream, const void* buf, int len), (stream, buf, len), -1) \
     X(int, SDL_BuildAudioCVT,                                                                                \
       (SDL_AudioCVT * cvt, SDL_AudioFormat src_format, Uint8 src_channels, int src_rate,                     \
        SDL_AudioFormat dst_format, Uint8 dst_channels, int dst_rate),                                        \
       (cvt, src_format, src_channels, src_rate, dst_format, dst_channels, dst_rate), -1)                     \
-    X(int, SDL_ConvertAudio, (SDL_AudioCVT * cvt), (cvt), -1)                                                \
     X(int, SDL_ConvertPixels,                                                                                \
       (int width, int height, Uint32 src_format, const void* src, int src_pitch, Uint32 dst_format,          \
        void* dst, int dst_pitch),                                                                            \
@@ -73,6 +76,7 @@
     X(void, SDL_DestroyTexture, (SDL_Texture * texture), (texture), )                                        \
     X(void, SDL_DestroyWindow, (SDL_Window * window), (window), )                                            \
     X(int, SDL_FillRect, (SDL_Surface * dst, const SDL_Rect* rect, Uint32 color), (dst, rect, color), -1)    \
+    X(void, SDL_FreeAudioStream, (SDL_AudioStream * stream), (stream), )                                     \
     X(void, SDL_FreeRW, (SDL_RWops * area), (area), )                                                        \
     X(void, SDL_FreeSurface, (SDL_Surface * surface), (surface), )                                           \
     X(char*, SDL_GetBasePath, (void), (), nullptr)                                                           \
@@ -102,7 +106,12 @@
     X(int, SDL_PushEvent, (SDL_Event * event), (event), -1)                                                  \
     X(int, SDL_QueryTexture, (SDL_Texture * texture, Uint32 * format, int* access, int* w, int* h),          \
       (texture, format, access, w, h), -1)                                                                   \
+    X(SDL_AudioStream*, SDL_NewAudioStream,                                                                  \
+      (const SDL_AudioFormat src_format, const Uint8 src_channels, const int src_rate,                       \
+       const SDL_AudioFormat dst_format, const Uint8 dst_channels, const int dst_rate),                      \
+      (src_format, src_channels, src_rate, dst_format, dst_channels, dst_rate), nullptr)                     \
     X(void, SDL_QuitSubSystem, (Uint32 flags), (flags), )                                                    \
+    X(void*, SDL_realloc, (void* mem, size_t size), (mem, size), nullptr)                                    \
     X(SDL_RWops*, SDL_RWFromConstMem, (const void* mem, int size), (mem, size), nullptr)                     \
     X(int, SDL_RWclose, (SDL_RWops * context), (context), -1)                                                \
     X(int, SDL_RenderClear, (SDL_Renderer * renderer), (renderer), -1)                                       \

@@ -32,7 +32,9 @@ struct MusicDecode {
     std::thread worker;
 
     void Run();
-    std::string Decode();
+#ifdef TWINKISS_MUSIC_THREAD
+    std::string Decode(OggVorbis_File& vf);
+#endif
     void Join() {
         if (worker.joinable()) worker.join();
     }
@@ -97,45 +99,59 @@ Mix_Chunk* ChunkOf(AudioClip& clip) {
 
 #ifdef TWINKISS_MUSIC_THREAD
 void MusicDecode::Run() {
-    error = Decode();
+    OggVorbis_File vf;
+    if (ov_fopen(file.c_str(), &vf) != 0) {
+        error = "not an Ogg Vorbis stream";
+    } else {
+        error = Decode(vf);
+        ov_clear(&vf);
+    }
+    if (!error.empty() || cancel) SDL_free(samples), samples = nullptr, bytes = 0;
     done = true;
 }
 
-// Straight into the buffer the chunk keeps, converted there to the device's format.
-std::string MusicDecode::Decode() {
-    OggVorbis_File vf;
-    if (ov_fopen(file.c_str(), &vf) != 0) return "not an Ogg Vorbis stream";
+// Block by block through a converter into one buffer in the device's format, sized
+// from the stream's length: the piece is held once, at the size it plays.
+std::string MusicDecode::Decode(OggVorbis_File& vf) {
     const vorbis_info* info = ov_info(&vf, -1);
     const ogg_int64_t frames = ov_pcm_total(&vf, -1);
-    SDL_AudioCVT cvt;
-    if (!info || frames <= 0 || frames > (ogg_int64_t(1) << 26) ||
-        SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, Uint8(info->channels), int(info->rate), device.format,
-                          device.channels, device.freq) < 0) {
-        ov_clear(&vf);
-        return info && frames > 0 ? SDL_GetError() : "no sound in it";
-    }
-    const size_t size = size_t(frames) * size_t(info->channels) * 2;
-    samples = static_cast<Uint8*>(SDL_malloc(size * size_t(std::max(1, cvt.len_mult))));
-    size_t at = 0;
+    if (!info || info->rate <= 0 || frames <= 0 || frames > (ogg_int64_t(1) << 26)) return "no sound in it";
+    std::unique_ptr<SDL_AudioStream, void (*)(SDL_AudioStream*)> stream(
+        SDL_NewAudioStream(AUDIO_S16SYS, Uint8(info->channels), int(info->rate), device.format,
+                           device.channels, device.freq),
+        SDL_FreeAudioStream);
+    if (!stream) return SDL_GetError();
+    const size_t frameBytes = size_t(SDL_AUDIO_BITSIZE(device.format) / 8) * device.channels;
+    size_t capacity = (size_t(frames) * size_t(device.freq) / size_t(info->rate) + 1024) * frameBytes,
+           have = 0;
+    samples = static_cast<Uint8*>(SDL_malloc(capacity));
+    char block[1 << 15];
     int section = 0;
-    while (samples && !cancel && at < size) {
-        long got =
-            ov_read(&vf, reinterpret_cast<char*>(samples) + at, int(std::min<size_t>(size - at, 1 << 16)),
-                    SDL_BYTEORDER == SDL_BIG_ENDIAN, 2, 1, &section);
-        if (got <= 0) {
-            if (got < 0) at = 0; // damaged: nothing rather than a click
-            break;
+    for (bool ended = false; samples && !cancel;) {
+        if (!ended) {
+            long got = ov_read(&vf, block, sizeof block, SDL_BYTEORDER == SDL_BIG_ENDIAN, 2, 1, &section);
+            if (got < 0) return "damaged Ogg Vorbis data";
+            ended = got == 0;
+            if ((ended ? SDL_AudioStreamFlush(stream.get())
+                       : SDL_AudioStreamPut(stream.get(), block, int(got))) < 0)
+                return SDL_GetError();
         }
-        at += size_t(got);
+        const size_t ready = size_t(std::max(0, SDL_AudioStreamAvailable(stream.get())));
+        if (ready == 0 && ended) break;
+        if (have + ready > capacity) { // longer than its header said
+            capacity = have + ready + capacity / 8;
+            auto* more = static_cast<Uint8*>(SDL_realloc(samples, capacity));
+            if (!more) return "out of memory";
+            samples = more;
+        }
+        int took = SDL_AudioStreamGet(stream.get(), samples + have, int(ready));
+        if (took < 0) return SDL_GetError();
+        have += size_t(took);
     }
-    ov_clear(&vf);
     if (!samples) return "out of memory";
-    if (cancel) return "";
-    if (at == 0) return "damaged Ogg Vorbis data";
-    cvt.buf = samples;
-    cvt.len = int(at);
-    if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) return SDL_GetError();
-    bytes = Uint32(cvt.needed ? cvt.len_cvt : cvt.len);
+    if (have == 0 || have > 0xFFFFFFFFu) return "no sound in it";
+    if (auto* fit = static_cast<Uint8*>(SDL_realloc(samples, have))) samples = fit;
+    bytes = Uint32(have);
     return "";
 }
 
