@@ -6,7 +6,9 @@
 #include "platform/Log.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace fuzzkit {
 
@@ -23,10 +25,28 @@ inline AppOptions Options(const std::string& dataDir) {
     return o;
 }
 
+// A fresh data folder, in memory where there is /dev/shm (the store's durable writes
+// would otherwise wait for the disk), removed when the process ends normally.
+inline std::string TempDataDir(const std::string& name) {
+    static std::vector<std::string>* made = [] { // for the exit handler
+        auto* folders = new std::vector<std::string>;
+        std::atexit([] {
+            std::error_code ec;
+            for (auto& f : *made)
+                std::filesystem::remove_all(f, ec);
+        });
+        return folders;
+    }();
+    std::string base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+    std::string pattern = base + "/twinkiss-" + name + "-XXXXXX";
+    if (!mkdtemp(pattern.data())) std::abort();
+    made->push_back(pattern);
+    return pattern;
+}
+
 inline App& Game() {
     static App* app = [] {
-        char dir[] = "/tmp/twinkiss-fuzz-XXXXXX";
-        auto* a = new App(Options(mkdtemp(dir) ? dir : "/tmp"));
+        auto* a = new App(Options(TempDataDir("fuzz")));
         if (!a->Start()) std::abort(); // the shipped game must start
         Log::SetEcho(false);
         return a;

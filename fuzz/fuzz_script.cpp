@@ -109,18 +109,7 @@ struct Harness {
     std::string dataDir;
     int sinceLaunch = 0;
 
-    Harness() {
-        // A folder in memory: the store's durable writes would otherwise wait for the disk.
-        std::string base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-        std::string pattern = base + "/twinkiss-fuzz-script-XXXXXX";
-        static std::string made; // for the exit handler
-        if (!mkdtemp(pattern.data())) std::abort();
-        dataDir = made = pattern;
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(made, ec);
-        });
-    }
+    Harness() : dataDir(fuzzkit::TempDataDir("fuzz-script")) {}
 
     void Relaunch() {
         app.reset();
