@@ -32,7 +32,8 @@ for h in "${harnesses[@]}"; do
 done
 
 # Each harness is one process: several run side by side (at most 3, each may
-# take up to 3 GB), every one for the full time; their logs follow in order.
+# take up to 3 GB), every one for the full time; their figures follow in order
+# (a finding prints its whole log).
 # The two script harnesses share one slot: the reading one runs a quarter of the
 # time (thousands of inputs a second), then the one that plays them the rest.
 declare -A share=([fuzz_script_parse]=$((seconds / 4)) [fuzz_script]=$((seconds - seconds / 4)))
@@ -53,9 +54,14 @@ done
 wait
 failed=()
 for h in "${harnesses[@]}"; do
-  [ "$(cat "build/fuzz/$h.rc" 2>/dev/null)" = 0 ] || failed+=("$h")
   echo "== $h for ${share[$h]:-$seconds}s"
-  cat "build/fuzz/$h.log"
+  if [ "$(cat "build/fuzz/$h.rc" 2>/dev/null)" = 0 ]; then
+    # A clean run: its start, end and figures (the whole log stays in build/fuzz).
+    grep -E '^(#[0-9]+[[:space:]]+(INITED|DONE)|Done |stat::)' "build/fuzz/$h.log" || true
+  else
+    failed+=("$h")
+    cat "build/fuzz/$h.log"
+  fi
 done
 if [ ${#failed[@]} -gt 0 ]; then
   echo "fuzz-short: findings in ${failed[*]} (above)" >&2
