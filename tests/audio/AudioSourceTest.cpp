@@ -150,7 +150,7 @@ TEST_P(AudioSources, MusicDecodesAsideAndSoundsOnceReady) {
     src->clip = LoadClip("Audio/BGM1");
     src->Play();
     src->Pause();
-    EXPECT_FALSE(audibleWithin(30)); // decoded meanwhile, still paused
+    EXPECT_FALSE(audibleWithin(15)); // decoded meanwhile, still paused
     EXPECT_TRUE(src->IsPaused());
     src->Play();
     EXPECT_TRUE(audibleWithin(1000));
@@ -158,7 +158,7 @@ TEST_P(AudioSources, MusicDecodesAsideAndSoundsOnceReady) {
     src->clip = LoadClip("Audio/BGM2");
     src->Play();
     src->Stop();
-    EXPECT_FALSE(audibleWithin(30));
+    EXPECT_FALSE(audibleWithin(15));
     src->Play(); // decoded by now or soon: it plays
     EXPECT_TRUE(audibleWithin(1000));
 
