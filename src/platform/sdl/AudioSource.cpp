@@ -137,7 +137,7 @@ AudioClipRef LoadClip(const std::string& path) {
     auto& cache = ClipCache();
     if (auto it = cache.find(*file); it != cache.end()) return it->second;
     std::string why;
-    const bool ogg = file->size() > 4 && file->compare(file->size() - 4, 4, ".ogg") == 0;
+    const bool ogg = file->ends_with(".ogg");
     double length = ogg ? OggLength(*file, why) : WavLength(*file, why);
     if (length < 0) {
         Log::Error("audio clip \"" + path + "\": " + *file + " " + why);

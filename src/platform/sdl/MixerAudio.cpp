@@ -155,9 +155,6 @@ std::string MusicDecode::Decode(OggVorbis_File& vf) {
     return "";
 }
 
-bool IsOgg(const std::string& file) {
-    return file.size() > 4 && file.compare(file.size() - 4, 4, ".ogg") == 0;
-}
 #endif
 
 // Channels waiting for their music to finish decoding, and whether they were paused meanwhile.
@@ -193,7 +190,7 @@ void Finish(AudioClip::Data& d) {
 // Starts a looping clip now, or once its music has decoded; true if it is taken care of.
 bool PlayWhenDecoded(int ch, AudioClip& clip) {
 #ifdef TWINKISS_MUSIC_THREAD
-    if (!deviceOpen || !IsOgg(clip.file)) return false;
+    if (!deviceOpen || !clip.file.ends_with(".ogg")) return false;
     if (!clip.data) clip.data = std::make_shared<AudioClip::Data>();
     auto& d = *clip.data;
     if (d.chunk || d.failed) return false;
