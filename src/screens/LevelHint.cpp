@@ -6,8 +6,13 @@
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
+#include "platform/Physics.h"
+#include "platform/Scene.h"
 #include "progress/PlayerData.h"
 #include "screens/UIController.h"
+
+#include <algorithm>
+#include <cmath>
 
 TWINKISS_COMPONENT(LevelHint);
 
@@ -16,34 +21,100 @@ void LevelHint::Awake() {
     if (!text) Log::Error("LevelHint: " + Name() + " has no Text to show the hint in");
 }
 
-float LevelHint::FreeHeight() {
-    // Heights (fractions of the screen, from the bottom) tried in turn: the bottom,
-    // just under the top bar, then further in.
-    static constexpr float TRIES[] = {0.074f, 0.815f, 0.185f, 0.704f, 0.296f, 0.593f};
-    static constexpr float HALF = 0.045f; // half the text's height
+namespace {
+// The hint's text in the scene, whose box and font size give the hint's bounds.
+GameObject* HintObject() { return Scene::Current().FindIncludingInactive("HintText"); }
+
+float CanvasScale(GameObject* obj) {
+    for (GameObject* o = obj; o; o = o->Parent())
+        if (auto* c = o->GetComponent<Canvas>()) return c->ScaleFactor();
+    return 1;
+}
+
+float OverlapArea(const Rect& a, const Rect& b) {
+    const float w = std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x);
+    const float h = std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y);
+    return w > 0 && h > 0 ? w * h : 0;
+}
+} // namespace
+
+bool LevelHint::ShapeBounds(GameObject* piece, Rect& out) {
+    bool any = false;
+    // The piece's own shapes: a dull face's sensing area is a child and is not drawn.
+    for (auto* c : piece->GetComponents<Collider2D>()) {
+        Rect b;
+        if (!c->HasShape() || !c->WorldBounds(b)) continue;
+        if (!any) {
+            out = b;
+        } else {
+            const float x1 = std::max(out.x + out.w, b.x + b.w), y1 = std::max(out.y + out.h, b.y + b.h);
+            out.x = std::min(out.x, b.x), out.y = std::min(out.y, b.y);
+            out.w = x1 - out.x, out.h = y1 - out.y;
+        }
+        any = true;
+    }
+    return any;
+}
+
+std::vector<Rect> LevelHint::PieceBounds() {
+    std::vector<Rect> out;
     Camera* cam = Camera::Main();
     auto* root = SetLevelCtrl::Existing();
-    const float h = float(Input::ScreenHeight());
-    if (!cam || !root || h <= 0) return TRIES[0];
-    // Every object is taken to reach about half a unit around its centre.
-    const float reach =
-        std::fabs(cam->WorldToScreenPoint({0, 0.45f, 0}).y - cam->WorldToScreenPoint({0, 0, 0}).y) / h;
-    float best = TRIES[0];
-    int fewest = 1 << 30;
-    for (float y : TRIES) {
-        int covered = 0;
-        for (GameObject* o : root->gameObject->Children()) {
-            if (!o->ActiveSelf()) continue;
-            float oy = cam->WorldToScreenPoint(o->Position()).y / h;
-            if (std::fabs(oy - y) < reach + HALF) ++covered;
+    if (!cam || !root) return out;
+    for (GameObject* o : root->gameObject->Children()) {
+        if (!o->ActiveSelf()) continue;
+        Rect world{};
+        const bool any = ShapeBounds(o, world);
+        if (!any) { // a piece without shapes is drawn about half a unit around its centre
+            const Vec3 p = o->Position();
+            world = {p.x - 0.45f, p.y - 0.45f, 0.9f, 0.9f};
         }
-        if (covered == 0) return y;
-        if (covered < fewest) fewest = covered, best = y;
+        const Vec3 a = cam->WorldToScreenPoint({world.x, world.y, 0});
+        const Vec3 b = cam->WorldToScreenPoint({world.x + world.w, world.y + world.h, 0});
+        out.push_back({std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)});
+    }
+    return out;
+}
+
+Rect LevelHint::TextBounds(const std::string& hint, float fromBottom) {
+    const float sw = float(Input::ScreenWidth()), sh = float(Input::ScreenHeight());
+    GameObject* obj = HintObject();
+    auto* rt = obj ? obj->GetComponent<RectTransform>() : nullptr;
+    auto* text = obj ? obj->GetComponent<Text>() : nullptr;
+    const float scale = CanvasScale(obj);
+    const Vec2 box = rt ? rt->sizeDelta : Vec2{1800, 80};
+    const float font = float(text ? text->fontSize : 44);
+    // A bold line of this font is about 0.56 of its size wide per character; an empty
+    // hint is taken as wide as its box.
+    float w = hint.empty() ? box.x : std::min(box.x, 0.56f * font * float(hint.size()) + font);
+    w *= scale;
+    const float h = box.y * scale;
+    return {sw / 2 - w / 2, fromBottom * sh - h / 2, w, h};
+}
+
+float LevelHint::FreeHeight(const std::string& hint) {
+    // Heights (fractions of the screen, from the bottom) tried in turn: the bottom,
+    // just under the top bar, then further in from both ends.
+    static constexpr float LOW = 0.074f, HIGH = 0.815f, STEP = 0.037f;
+    std::vector<float> tries;
+    for (float lo = LOW, hi = HIGH; lo <= hi + 1e-4f; lo += STEP, hi -= STEP) {
+        tries.push_back(lo);
+        if (hi - lo > 1e-4f) tries.push_back(hi);
+    }
+    const std::vector<Rect> pieces = PieceBounds();
+    float best = LOW, least = 1e30f;
+    for (float y : tries) {
+        const Rect box = TextBounds(hint, y);
+        float covered = 0;
+        for (const Rect& p : pieces)
+            covered += OverlapArea(box, p);
+        if (covered <= 0) return y;
+        if (covered < least) least = covered, best = y;
     }
     return best;
 }
 
-void LevelHint::Place() {
+void LevelHint::Place(const std::string& hint) {
     auto* rt = gameObject->GetComponent<RectTransform>();
     Canvas* canvas = nullptr;
     for (GameObject* o = gameObject; o && !canvas; o = o->Parent())
@@ -51,7 +122,7 @@ void LevelHint::Place() {
     if (!rt || !canvas) return;
     rt->anchorMin = rt->anchorMax = {0.5f, 0};
     rt->anchoredPosition = {rt->anchoredPosition.x,
-                            FreeHeight() * float(Input::ScreenHeight()) / canvas->ScaleFactor()};
+                            FreeHeight(hint) * float(Input::ScreenHeight()) / canvas->ScaleFactor()};
 }
 
 std::string LevelHint::HintNow() {
@@ -66,7 +137,7 @@ void LevelHint::Update() {
     if (!t) return;
     std::string hint = HintNow();
     if (t->GetText() == hint) return;
-    if (!hint.empty()) Place();  // the level is built by now
+    if (!hint.empty()) Place(hint);  // the level is built by now
     t->SetText(std::move(hint)); // an empty text is not drawn
 }
 

@@ -3,7 +3,11 @@
 // while the level waits for its first line, gone once a point is drawn or a
 // round runs, and back whenever the board is empty again (a retry, a rebuild).
 #include "platform/Behaviour.h"
+#include "platform/Math.h"
 #include "platform/UI.h"
+
+#include <string>
+#include <vector>
 
 class LevelHint : public Behaviour {
   public:
@@ -17,11 +21,18 @@ class LevelHint : public Behaviour {
     static std::string HintNow();
 
     // Where the hint goes (a fraction of the screen's height, from the bottom): the
-    // bottom of the play field unless the level has objects there, then just under
-    // the top bar, then further in; the hint is never drawn over a face if it can help it.
-    static float FreeHeight();
+    // first height, from the bottom of the play field, just under the top bar, then
+    // further in, where the hint's text box meets no piece's bounds; where every
+    // height meets one, the height it covers least.
+    static float FreeHeight(const std::string& hint = {});
+    // The hint's text box at that height, and the bounds of the level's pieces, in
+    // screen pixels from the bottom left.
+    static Rect TextBounds(const std::string& hint, float fromBottom);
+    static std::vector<Rect> PieceBounds();
+    // The world bounds of a piece's own shapes; false when it has none.
+    static bool ShapeBounds(GameObject* piece, Rect& out);
 
   private:
-    void Place();
+    void Place(const std::string& hint);
     Ref<Text> text;
 };

@@ -2,6 +2,7 @@
 // the game's own loader; what the loader refuses, and what it would build but a
 // player could never enjoy (bodies off screen or inside each other, nothing to do),
 // is reported by level and entry.
+#include "LevelChecks.h"
 #include "LevelTools.h"
 
 #include "levels/LevelInfo.h"
@@ -126,13 +127,18 @@ std::vector<std::string> CheckPar(LevelSession& session, int level, const std::s
 
 int CheckMain(const std::vector<std::string>& args) {
     std::string file, solutions, asked = "1-90";
-    std::vector<int> levels = AllLevels();
+    std::vector<int> levels = AllLevels(), spared;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--levels" && i + 1 < args.size()) {
             asked = args[++i];
             if (!ParseLevels(asked, levels)) {
                 std::fprintf(stderr, "check: --levels needs A-B[,C-D...] within 1-90, not \"%s\"\n",
                              asked.c_str());
+                return 2;
+            }
+        } else if (args[i] == "--spare" && i + 1 < args.size()) {
+            if (!ParseLevels(args[++i], spared)) {
+                std::fprintf(stderr, "check: --spare needs A-B[,C-D...] within 1-90\n");
                 return 2;
             }
         } else if (args[i] == "--solutions" && i + 1 < args.size()) {
@@ -145,7 +151,7 @@ int CheckMain(const std::vector<std::string>& args) {
         }
     }
     if (file.empty()) {
-        std::fprintf(stderr, "usage: leveltool check FILE [--levels A-B] [--solutions DIR]\n");
+        std::fprintf(stderr, "usage: leveltool check FILE [--levels A-B] [--solutions DIR] [--spare A-B]\n");
         return 2;
     }
     if (!std::filesystem::is_regular_file(file)) {
@@ -155,12 +161,22 @@ int CheckMain(const std::vector<std::string>& args) {
     LevelSession session(file);
     if (!session.Ok()) return 2;
     int bad = 0;
+    std::vector<int> built;
     for (int n : levels) {
         auto faults = CheckLevel(session, n);
+        if (faults.empty()) {
+            built.push_back(n);
+            for (auto& more : {CheckTopBand(session, n), CheckHint(session, n, solutions)})
+                faults.insert(faults.end(), more.begin(), more.end());
+        }
         if (!solutions.empty() && faults.empty()) faults = CheckPar(session, n, solutions);
         for (auto& f : faults)
             std::printf("%s\n", f.c_str());
         bad += !faults.empty();
+    }
+    for (auto& f : CheckRepeats(session, built, std::set<int>(spared.begin(), spared.end()))) {
+        std::printf("%s\n", f.c_str());
+        ++bad;
     }
     std::printf("checked levels %s of %s: %s\n", asked.c_str(), file.c_str(),
                 bad ? (std::to_string(bad) + " with faults").c_str() : "all sound");

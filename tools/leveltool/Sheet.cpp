@@ -3,6 +3,10 @@
 // stored solution line drawn in as the player would draw it).
 #include "LevelTools.h"
 
+#include "drawing/DrawLineCtrl.h"
+#include "levels/LevelInfo.h"
+#include "screens/LevelHint.h"
+
 #include "platform/Render.h"
 #include "platform/Scene.h"
 
@@ -38,6 +42,32 @@ void Number(RenderSystem::Picture& p, int x0, int y0, int n) {
                 Fill(p, x0 + DOT + int(k) * 4 * DOT + (i % 3) * DOT, y0 + DOT + (i / 3) * DOT, DOT, DOT, 20,
                      20, 40);
     }
+}
+
+// Darkens the frame's rows from the top down to `rows` (the band no line reaches).
+void Shade(RenderSystem::Picture& p, int rows) {
+    for (int y = 0; y < std::min(rows, p.height); ++y)
+        for (int x = 0; x < p.width; ++x) {
+            uint8_t* px = &p.rgb[size_t(3 * (y * p.width + x))];
+            px[0] = uint8_t(px[0] * 3 / 5), px[1] = uint8_t(px[1] * 3 / 5), px[2] = uint8_t(px[2] * 3 / 4);
+        }
+}
+
+// A frame around a rectangle of the frame (pixels, y down), `t` pixels thick.
+void Outline(RenderSystem::Picture& p, int x0, int y0, int w, int h, int t, uint8_t r, uint8_t g, uint8_t b) {
+    Fill(p, x0, y0, w, t, r, g, b);
+    Fill(p, x0, y0 + h - t, w, t, r, g, b);
+    Fill(p, x0, y0, t, h, r, g, b);
+    Fill(p, x0 + w - t, y0, t, h, r, g, b);
+}
+
+// The top bar's band and the hint's box, where the game puts them on this level.
+void MarkBandAndHint(RenderSystem::Picture& frame, int level) {
+    Shade(frame, int(float(frame.height) * (1 - DrawLineCtrl::UI_BAND)));
+    const std::string hint = LevelInfo::Get(level).hint;
+    if (hint.empty()) return;
+    const Rect box = LevelHint::TextBounds(hint, LevelHint::FreeHeight(hint));
+    Outline(frame, int(box.x), frame.height - int(box.y + box.h), int(box.w), int(box.h), SHRINK, 230, 120, 20);
 }
 
 // Box-filtered copy of the frame into the sheet at (x0, y0).
@@ -85,6 +115,8 @@ int SheetMain(const std::vector<std::string>& args) {
         std::fprintf(stderr, "usage: leveltool sheet FILE OUT.png [--levels A-B] [--solutions DIR]\n");
         return 2;
     }
+    // Named before the session starts, so a relative name means the caller's folder.
+    out = std::filesystem::absolute(out).string();
     LevelSession session(file, true);
     RenderSystem* render = RenderSystem::Current();
     if (!session.Ok() || !render) return 2;
@@ -109,6 +141,7 @@ int SheetMain(const std::vector<std::string>& args) {
                          frame.height);
             return 2;
         }
+        MarkBandAndHint(frame, levels[k]);
         int x0 = GAP + int(k % COLUMNS) * (tw + GAP), y0 = GAP + int(k / COLUMNS) * (th + GAP);
         Paste(sheet, frame, x0, y0);
         Number(sheet, x0 + 4, y0 + 4, levels[k]);
