@@ -14,9 +14,6 @@ std::atomic<uint64_t> g_nextGen{1};
 inline Uint32* Row(SDL_Surface* s, int y) {
     return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
 }
-inline const Uint32* Row(const SDL_Surface* s, int y) {
-    return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
-}
 
 // dst = src + dst * (1 - a), two channels at a time (src premultiplied).
 inline Uint32 Over(Uint32 c, Uint32 o) {

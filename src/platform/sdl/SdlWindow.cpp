@@ -1,0 +1,357 @@
+// The window (or the headless frame) and its renderer, presenting frames to the
+// window, and SDL events turned into touches, back presses and focus changes.
+#include "platform/sdl/SdlRenderImpl.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/UI.h"
+
+#ifdef __linux__
+#include <unistd.h>
+#endif
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
+using namespace SdlFrame;
+
+namespace SdlFrame {
+RenderSystem* g_current = nullptr;
+uint64_t g_liveSerial = 0, g_nextSerial = 1;
+} // namespace SdlFrame
+
+namespace {
+// Whether the desktop has a GPU to draw with. On Linux a GPU has a DRM render node;
+// without one OpenGL is a CPU rasterizer. SDL_RENDER_DRIVER=software asks for none.
+bool HasGpu() {
+    if (const char* d = SDL_getenv("SDL_RENDER_DRIVER"); d && SDL_strcmp(d, "software") == 0) return false;
+#if defined(__linux__) && !defined(__ANDROID__)
+    for (int i = 128; i < 136; ++i)
+        if (access(("/dev/dri/renderD" + std::to_string(i)).c_str(), F_OK) == 0) return true;
+    return false;
+#else
+    return true;
+#endif
+}
+} // namespace
+
+namespace SdlDraw {
+uint64_t LiveRendererSerial() { return g_liveSerial; }
+} // namespace SdlDraw
+
+RenderSystem::RenderSystem(const Options& options) : impl(std::make_unique<Impl>()) {
+    auto& m = *impl;
+    m.opt = options;
+    if (m.opt.width <= 0 || m.opt.height <= 0) {
+        Log::Error("RenderSystem: bad screen size " + std::to_string(m.opt.width) + "x" +
+                   std::to_string(m.opt.height) + ", using 1920x1080");
+        m.opt.width = 1920, m.opt.height = 1080;
+    }
+    if (m.opt.headless) {
+        m.frameDue = true; // no video subsystem: works with no display at all
+    } else {
+        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            Log::Error(std::string("cannot start SDL video: ") + SDL_GetError());
+        } else {
+            m.videoInit = true;
+            int ww = m.W(), wh = m.H();
+#ifdef __EMSCRIPTEN__
+            // The canvas fills the page: its size in page units, the pixels follow the device.
+            double dpr = EM_ASM_DOUBLE(return window.devicePixelRatio || 1;);
+            ww = int(ww / dpr), wh = int(wh / dpr);
+#else
+            SDL_Rect usable;
+            if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+                // Start at a window that fits the desktop, same shape as the logical screen.
+                float k = std::min({1.0f, usable.w * 0.9f / float(ww), usable.h * 0.9f / float(wh)});
+                ww = int(float(ww) * k), wh = int(float(wh) * k);
+            }
+#endif
+            Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+            if (m.opt.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+            m.window = SDL_CreateWindow(m.opt.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        ww, wh, flags);
+            if (!m.window) Log::Error(std::string("cannot open the window: ") + SDL_GetError());
+        }
+        if (m.window && !HasGpu()) {
+            // No GPU: OpenGL would be a software rasterizer, heavy in memory and slower
+            // than composing the frame ourselves; SDL must not probe GL for its surface.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            m.surface = m.NewFrame();
+            if (m.surface) m.renderer = SDL_CreateSoftwareRenderer(m.surface);
+            m.composedWindow = m.renderer != nullptr;
+            if (!m.composedWindow)
+                Log::Error(std::string("cannot compose the window's frame: ") + SDL_GetError());
+        } else if (m.window) {
+            Uint32 rflags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
+            if (m.opt.vsync) rflags |= SDL_RENDERER_PRESENTVSYNC;
+            m.renderer = SDL_CreateRenderer(m.window, -1, rflags);
+            if (!m.renderer) {
+                Log::Warning(std::string("no hardware renderer (") + SDL_GetError() + "), using software");
+                m.renderer =
+                    SDL_CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+            }
+            if (m.renderer) {
+                SDL_RenderSetLogicalSize(m.renderer, m.W(), m.H());
+                m.target = SDL_CreateTexture(m.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                             m.W(), m.H());
+                if (!m.target) Log::Error(std::string("cannot make the frame texture: ") + SDL_GetError());
+            } else {
+                Log::Error(std::string("cannot create a renderer: ") + SDL_GetError());
+            }
+        }
+    }
+    SdlDraw::SetKeepPixels(m.Composing());
+    if (m.renderer || m.frameDue) {
+        m.serial = g_nextSerial++;
+        g_liveSerial = m.serial;
+    }
+    if (m.renderer) m.SetUpRenderer();
+    Input::SetScreenSize(m.W(), m.H());
+    g_current = this;
+}
+
+bool RenderSystem::Impl::EnsureFrame() {
+    if (frameDue) {
+        frameDue = false;
+        surface = NewFrame();
+        if (surface) renderer = SDL_CreateSoftwareRenderer(surface);
+        if (renderer)
+            SetUpRenderer();
+        else
+            Log::Error(std::string("headless renderer failed: ") + SDL_GetError());
+    }
+    return renderer != nullptr;
+}
+
+void RenderSystem::Impl::SetUpRenderer() {
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    // A soft white dot for particles that have no sprite.
+    const int D = 32;
+    if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, D, D, 32, SDL_PIXELFORMAT_ARGB8888)) {
+        auto* px = static_cast<Uint32*>(s->pixels);
+        for (int y = 0; y < D; ++y)
+            for (int x = 0; x < D; ++x) {
+                float dx = (x + 0.5f) - D / 2.0f, dy = (y + 0.5f) - D / 2.0f;
+                float a = std::clamp(D / 2.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+                px[y * (s->pitch / 4) + x] = (Uint32(Byte(a)) << 24) | 0xFFFFFF;
+            }
+        disc = SDL_CreateTextureFromSurface(renderer, s);
+        if (disc) SDL_SetTextureBlendMode(disc, SDL_BLENDMODE_BLEND);
+        if (surface) discPixels = SdlDraw::MakePixels(SdlDraw::Premultiply(s));
+        SDL_FreeSurface(s);
+    }
+}
+
+RenderSystem::~RenderSystem() {
+    auto& m = *impl;
+    for (auto& [_, f] : m.fonts)
+        if (f) TTF_CloseFont(f);
+    m.fonts.clear();
+    m.texts.clear(); // textures go with the renderer
+    UI::ResetRouting();
+    if (m.renderer) SDL_DestroyRenderer(m.renderer); // frees every texture made with it
+    if (g_liveSerial == m.serial) g_liveSerial = 0;
+    if (m.windowView) SDL_FreeSurface(m.windowView);
+    if (m.surface) SDL_FreeSurface(m.surface);
+    std::free(m.framePixels);
+    if (m.window) SDL_DestroyWindow(m.window);
+    if (m.videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (g_current == this) g_current = nullptr;
+}
+
+RenderSystem* RenderSystem::Current() { return g_current; }
+bool RenderSystem::Ok() const { return impl->renderer != nullptr || impl->frameDue; }
+bool RenderSystem::DrewLastFrame() const { return impl->drewLast; }
+int RenderSystem::FramesDrawn() const { return impl->framesDrawn; }
+double RenderSystem::LastRedrawShare() const {
+    auto& m = *impl;
+    if (!m.surface) return m.framesDrawn ? 1 : 0; // windowed frames are drawn whole
+    double area = 0;
+    for (auto& r : m.lastDirty)
+        area += double(r.w) * double(r.h);
+    return area / (double(m.W()) * double(m.H()));
+}
+
+void RenderSystem::BeginFrame() { UI::RouteTouches(); }
+
+Vec2 RenderSystem::Impl::WindowToLogical(int x, int y) const {
+    if (!composedWindow || letterbox.w <= 0 || letterbox.h <= 0) return {float(x), float(y)};
+    return {float(x - letterbox.x) * float(W()) / float(letterbox.w),
+            float(y - letterbox.y) * float(H()) / float(letterbox.h)};
+}
+
+void RenderSystem::Impl::PresentComposed(bool whole) {
+    SDL_Surface* out = window ? SDL_GetWindowSurface(window) : nullptr;
+    needPresent = false;
+    if (!out || !surface) return;
+    // The frame keeps its shape: centred, scaled to fit, black bars beside it.
+    float k = std::min(float(out->w) / float(W()), float(out->h) / float(H()));
+    SDL_Rect box{0, 0, std::max(1, int(float(W()) * k)), std::max(1, int(float(H()) * k))};
+    box.x = (out->w - box.w) / 2, box.y = (out->h - box.h) / 2;
+    if (!SDL_RectEquals(&box, &letterbox)) whole = true;
+    letterbox = box;
+    if (!windowView) {
+        Uint32 format =
+            out->format->format == SDL_PIXELFORMAT_RGB888 ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
+        windowView = SDL_CreateRGBSurfaceWithFormatFrom(framePixels, W(), H(), 32, W() * 4, format);
+        if (windowView) SDL_SetSurfaceBlendMode(windowView, SDL_BLENDMODE_NONE);
+    }
+    SDL_Surface* frame = windowView ? windowView : surface;
+    std::vector<SDL_Rect> parts;
+    if (whole) {
+        SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
+        parts.push_back({0, 0, W(), H()});
+    } else {
+        parts = lastDirty;
+    }
+    std::vector<SDL_Rect> shown;
+    for (SDL_Rect src : parts) {
+        if (box.w == W() && box.h == H()) {
+            SDL_Rect dst{box.x + src.x, box.y + src.y, src.w, src.h};
+            SDL_BlitSurface(frame, &src, out, &dst);
+            shown.push_back({box.x + src.x, box.y + src.y, src.w, src.h});
+            continue;
+        }
+        // Scaled: whole window pixels that cover the part, sampled back from the frame.
+        int x0 = box.x + int(std::floor(float(src.x) * k)), y0 = box.y + int(std::floor(float(src.y) * k));
+        int x1 = box.x + int(std::ceil(float(src.x + src.w) * k)),
+            y1 = box.y + int(std::ceil(float(src.y + src.h) * k));
+        x1 = std::min(x1, box.x + box.w), y1 = std::min(y1, box.y + box.h);
+        if (x1 <= x0 || y1 <= y0) continue;
+        SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
+        SDL_Rect from{int(float(x0 - box.x) / k), int(float(y0 - box.y) / k), 0, 0};
+        from.w = std::min(W() - from.x, std::max(1, int(std::lround(float(dst.w) / k))));
+        from.h = std::min(H() - from.y, std::max(1, int(std::lround(float(dst.h) / k))));
+        if (whole) from = {0, 0, W(), H()}, dst = box;
+        SDL_BlitScaled(frame, &from, out, &dst);
+        shown.push_back(dst);
+    }
+    if (whole)
+        SDL_UpdateWindowSurface(window);
+    else if (!shown.empty())
+        SDL_UpdateWindowSurfaceRects(window, shown.data(), int(shown.size()));
+}
+
+void RenderSystem::Impl::Present() {
+    if (composedWindow) {
+        PresentComposed(true);
+        return;
+    }
+    if (!renderer || !window || !target) {
+        needPresent = false;
+        return;
+    }
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, target, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+    needPresent = false;
+}
+
+// ---- Window and events ----
+
+void RenderSystem::ToggleFullscreen() {
+    auto& m = *impl;
+    if (!m.window) return;
+    bool full = SDL_GetWindowFlags(m.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(m.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    m.needPresent = true;
+}
+
+bool RenderSystem::PumpEvents() {
+    auto& m = *impl;
+    if (!m.videoInit) return true;
+    bool keepRunning = true;
+    auto focus = [](bool f) {
+        if (Engine::HasCurrent()) Engine::Current().SetFocus(f);
+    };
+    // Logical pixels with y counted up from the bottom edge (SDL has mapped them through the letterbox).
+    auto mouse = [&](int x, int y) {
+        Vec2 p = m.WindowToLogical(x, y);
+        return Vec2{p.x, float(m.H()) - p.y};
+    };
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT:
+            keepRunning = false;
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.repeat) break;
+            if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE || e.key.keysym.scancode == SDL_SCANCODE_AC_BACK)
+                Input::PressBack();
+            else if (e.key.keysym.scancode == SDL_SCANCODE_F11)
+                ToggleFullscreen();
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                Input::FingerDown(0, mouse(e.button.x, e.button.y));
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK))
+                Input::FingerMove(0, mouse(e.motion.x, e.motion.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) Input::FingerUp(0);
+            break;
+        case SDL_FINGERDOWN: {
+            int id = 1;
+            while (std::any_of(m.fingerIds.begin(), m.fingerIds.end(),
+                               [&](auto& kv) { return kv.second == id; }))
+                ++id;
+            m.fingerIds[e.tfinger.fingerId] = id;
+            Input::FingerDown(id, m.FingerPos(e.tfinger.x, e.tfinger.y));
+            break;
+        }
+        case SDL_FINGERMOTION:
+            if (auto it = m.fingerIds.find(e.tfinger.fingerId); it != m.fingerIds.end())
+                Input::FingerMove(it->second, m.FingerPos(e.tfinger.x, e.tfinger.y));
+            break;
+        case SDL_FINGERUP:
+            if (auto it = m.fingerIds.find(e.tfinger.fingerId); it != m.fingerIds.end()) {
+                Input::FingerUp(it->second);
+                m.fingerIds.erase(it);
+            }
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                focus(false);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                focus(true);
+                break;
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_RESTORED:
+                m.needPresent = true;
+                break;
+            default:
+                break;
+            }
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            focus(false);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            focus(true);
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            m.haveFrame = false;
+            break; // the frame texture lost its pixels
+        default:
+            break;
+        }
+    }
+    if (m.needPresent && m.haveFrame) m.Present();
+    return keepRunning;
+}
+
+void RenderSystem::WaitForEvent(int timeoutMs) {
+    if (!impl->videoInit) return;
+    SDL_WaitEventTimeout(nullptr, std::max(0, timeoutMs));
+}
