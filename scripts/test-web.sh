@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Plays the browser build (scripts/build-web.sh) in headless Chromium by touch.
+# Plays the browser build (scripts/build-web.sh) in headless Chromium by touch, on a phone-sized page.
 #   scripts/test-web.sh --packages-only    only installs what the test needs
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
@@ -9,6 +9,7 @@ missing=()
 command -v chromium >/dev/null || missing+=(chromium)
 command -v node >/dev/null || missing+=(nodejs)
 command -v npm >/dev/null || missing+=(npm)
+command -v python3 >/dev/null || missing+=(python3) # the web server
 if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

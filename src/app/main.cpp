@@ -39,6 +39,8 @@ extern "C" {
 // The game's state as the automation driver dumps it, for the page's own tests.
 EMSCRIPTEN_KEEPALIVE const char* twinkiss_state() {
     static std::string text;
+    // Before the game has started there is nothing to dump (the store has no key yet).
+    if (!app) return "{\"starting\":true}";
     nlohmann::json state = Driver::Dump();
     state["persisted"] = WebFileLayer::Persisted();
     state["screen"] = {{"w", Input::ScreenWidth()}, {"h", Input::ScreenHeight()}};

@@ -1,18 +1,22 @@
-// Plays level 1 of the browser build in headless Chromium by touch, as a player
-// on a phone would: the stored solution drawn as a finger drag, then the start
-// button. Expects the win and the result panel on screen, reloads the page and
-// expects the unlocked level to be kept. Prints the figures of the run.
+// Plays the browser build in headless Chromium as a player on a phone would:
+// a landscape phone page (844x390 CSS pixels at density 3), touch only, served
+// by the project's own server (scripts/web-server.py) with its compressed files.
+// The first tap starts the sound; level 1 is won with the stored solution drawn as a finger
+// drag; the win is kept after a reload, which the service worker serves; the
+// game starts again with the server gone; the whole visit stays under 3 MB on
+// the wire. Prints the figures of the run.
 //   node play-level1.mjs [BUILD_WEB_DIR]      (CHROMIUM=/path overrides the browser)
 import puppeteer from "puppeteer-core";
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import fs from "node:fs";
-import http from "node:http";
+import net from "node:net";
 import path from "node:path";
-import zlib from "node:zlib";
 
 const root = path.resolve(process.argv[2] || new URL("../../build/web", import.meta.url).pathname);
+const serverScript = new URL("../../scripts/web-server.py", import.meta.url).pathname;
 const SOLUTION = [[-1.4, 0.55], [-1.3, 0.5], [0, -0.1], [1.3, 0.5]]; // tests/solutions/level1.txt: a small V
-const VIEW = { width: 1280, height: 720 };
+const PHONE = { width: 844, height: 390, deviceScaleFactor: 3 };
+const WIRE_LIMIT = 3e6;
 
 let failures = 0;
 function check(ok, what) {
@@ -20,36 +24,33 @@ function check(ok, what) {
   if (!ok) failures++;
   return ok;
 }
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // ---------------------------------------------------------------- the server
-const TYPES = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
-                ".data": "application/octet-stream" };
-const sent = { raw: 0, gzip: 0, files: 0 };
-const gzipCache = new Map();
-const server = http.createServer((req, res) => {
-  const name = decodeURIComponent(new URL(req.url, "http://x").pathname);
-  const file = path.join(root, name === "/" ? "index.html" : name);
-  // Only files of the build folder, never a path that climbs out of it.
-  if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-    res.writeHead(404).end();
-    return;
-  }
-  const body = fs.readFileSync(file);
-  const headers = { "Content-Type": TYPES[path.extname(file)] || "application/octet-stream",
-                    "Cache-Control": "no-cache" };
-  sent.files++;
-  sent.raw += body.length;
-  let out = body;
-  if (/\bgzip\b/.test(req.headers["accept-encoding"] || "")) {
-    if (!gzipCache.has(file)) gzipCache.set(file, zlib.gzipSync(body, { level: 9 }));
-    out = gzipCache.get(file);
-    headers["Content-Encoding"] = "gzip";
-  }
-  sent.gzip += out.length;
-  res.writeHead(200, headers).end(out);
+// The project's server behind a pass-through that counts what crosses the wire
+// and can be cut, as a phone going offline.
+const server = spawn("python3", [serverScript, root, "0"], { stdio: ["ignore", "pipe", "inherit"],
+                                                            env: { ...process.env, TWINKISS_WEB_QUIET: "1" } });
+const serverPort = await new Promise((resolve, reject) => {
+  server.stdout.on("data", (d) => { const m = String(d).match(/127\.0\.0\.1:(\d+)/); if (m) resolve(+m[1]); });
+  server.on("exit", (code) => reject(new Error(`the web server stopped (exit ${code})`)));
 });
-await new Promise((r) => server.listen(0, "127.0.0.1", r));
-const url = `http://127.0.0.1:${server.address().port}/${process.env.TWINKISS_WEB_QUERY || ""}`;
+const wire = { down: 0, up: 0, offline: false };
+const sockets = new Set();
+const relay = net.createServer((client) => {
+  if (wire.offline) { client.destroy(); return; }
+  const upstream = net.connect(serverPort, "127.0.0.1");
+  for (const s of [client, upstream]) { sockets.add(s); s.on("close", () => sockets.delete(s)); s.on("error", () => {}); }
+  upstream.on("data", (d) => { wire.down += d.length; });
+  client.on("data", (d) => { wire.up += d.length; });
+  client.pipe(upstream).pipe(client);
+});
+await new Promise((r) => relay.listen(0, "127.0.0.1", r));
+const origin = `http://127.0.0.1:${relay.address().port}`;
+function goOffline() {
+  wire.offline = true;
+  for (const s of sockets) s.destroy();
+}
 
 // ---------------------------------------------------------------- the browser
 function findChromium() {
@@ -59,29 +60,38 @@ function findChromium() {
   }
   throw new Error("no chromium found on PATH (set CHROMIUM)");
 }
+// No autoplay exemption: sound must start from the player's own tap.
 const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-              "--disable-component-update", "--disable-sync", "--autoplay-policy=no-user-gesture-required"];
+              "--disable-component-update", "--disable-sync"];
 if (process.getuid?.() === 0) args.push("--no-sandbox"); // Chromium refuses to start as root otherwise
 const userDir = fs.mkdtempSync("/tmp/twinkiss-chromium-");
 const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args,
                                          userDataDir: userDir });
-const page = await browser.newPage();
-// The game's own warnings and errors, and the page's; not its info lines.
-page.on("console", (m) => {
-  const t = m.text();
-  if ((m.type() === "warn" || m.type() === "error") && !t.startsWith("[info]") && !t.includes("GL Driver Message"))
-    console.log("page:", t);
-});
-await page.setViewport({ ...VIEW, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
-const cdp = await page.createCDPSession();
-await cdp.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 1 });
 
-const state = () => page.evaluate(() => (window.Module && Module._twinkiss_state ? twinkissState() : null));
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-async function waitFor(what, test, seconds) {
+const warnings = []; // the game's and the page's, in order
+async function phonePage(view) {
+  const page = await browser.newPage();
+  // The game's own warnings and errors, and the page's; not its info lines.
+  page.on("console", (m) => {
+    const t = m.text();
+    if ((m.type() === "warn" || m.type() === "error") && !t.startsWith("[info]") && !t.includes("GL Driver Message")) {
+      console.log("page:", t);
+      // The browser's own notes (deprecations, fallbacks) are not the game's.
+      if (/^\[(warning|error)\]|^twinkiss:/.test(t)) warnings.push(t);
+    }
+  });
+  await page.setViewport({ ...view, isMobile: true, hasTouch: true });
+  const cdp = await page.createCDPSession();
+  await cdp.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 1 });
+  return { page, cdp };
+}
+const { page, cdp } = await phonePage(PHONE);
+
+const state = (p = page) => p.evaluate(() => (window.Module && Module._twinkiss_state ? twinkissState() : null));
+async function waitFor(what, test, seconds, p = page) {
   const end = Date.now() + seconds * 1000;
   for (;;) {
-    const s = await state().catch(() => null);
+    const s = await state(p).catch(() => null);
     if (s && test(s)) return s;
     if (Date.now() > end) { check(false, `${what} (waited ${seconds} s)`); return s; }
     await sleep(50);
@@ -93,8 +103,8 @@ const frames = (n) => page.evaluate((n) => new Promise((r) => {
   requestAnimationFrame(step);
 }), n);
 
-// Game pixels count y up from the bottom; the canvas fills the page.
-const toPage = (s, [x, y]) => [x * VIEW.width / s.screen.w, VIEW.height - y * VIEW.height / s.screen.h];
+// Game pixels count y up from the bottom; the canvas fills the page (no safe-area insets here).
+const toPage = (s, [x, y]) => [x * PHONE.width / s.screen.w, PHONE.height - y * PHONE.height / s.screen.h];
 function worldToGame(s, [wx, wy]) {
   const cam = s.objects.find((o) => o.components.Camera);
   const size = cam.components.Camera.orthographicSize;
@@ -132,47 +142,78 @@ async function drag(points) { // world points; a finger moves a little every fra
   await touch("touchEnd", px[px.length - 1]);
   await frames(2);
 }
-// Share of the card's inner pixels that have the card's own colour in a screenshot.
-async function cardShare(png, s, name) {
-  const o = object(s, name);
-  if (!o) return 0;
-  const [x, y, w, h] = o.components.RectTransform.screenRect;
-  const [left, top] = toPage(s, [x, y + h]);
-  const [right, bottom] = toPage(s, [x + w, y]);
-  const c = o.components.Image.color.map((v) => Math.round(v * 255));
-  return page.evaluate(async (b64, box, c) => {
+
+// A screenshot's pixels, decoded by the page itself: colours per quarter and samples.
+async function picture(p, png, probes = {}) {
+  return p.evaluate(async (b64, probes) => {
     const img = new Image();
     img.src = "data:image/png;base64," + b64;
     await img.decode();
     const cv = new OffscreenCanvas(img.width, img.height);
     const g = cv.getContext("2d");
     g.drawImage(img, 0, 0);
-    let hit = 0, n = 0;
-    for (let i = 1; i < 10; i++) for (let j = 1; j < 10; j++) {
-      const px = box.left + (box.right - box.left) * (0.2 + 0.6 * i / 10);
-      const py = box.top + (box.bottom - box.top) * (0.2 + 0.6 * j / 10);
-      const d = g.getImageData(Math.round(px), Math.round(py), 1, 1).data;
-      n++;
-      if (Math.abs(d[0] - c[0]) + Math.abs(d[1] - c[1]) + Math.abs(d[2] - c[2]) < 60) hit++;
+    const quarters = [];
+    for (const [qx, qy] of [[0, 0], [1, 0], [0, 1], [1, 1]]) {
+      const w = Math.floor(img.width / 2), h = Math.floor(img.height / 2);
+      const d = g.getImageData(qx * w, qy * h, w, h).data;
+      const seen = new Set();
+      for (let i = 0; i < d.length; i += 4 * 7) seen.add((d[i] >> 3) << 10 | (d[i + 1] >> 3) << 5 | d[i + 2] >> 3);
+      quarters.push(seen.size);
     }
-    return hit / n;
-  }, png.toString("base64"), { left, top, right, bottom }, c);
+    const samples = {};
+    for (const [name, pts] of Object.entries(probes))
+      samples[name] = pts.map(([x, y]) => Array.from(g.getImageData(Math.round(x), Math.round(y), 1, 1).data));
+    return { width: img.width, height: img.height, quarters, samples };
+  }, png.toString("base64"), probes);
+}
+// The canvas holds the device's pixels and the whole of it is drawn.
+async function checkPicture(p, view, label) {
+  const info = await p.evaluate(() => ({ w: canvas.width, h: canvas.height,
+                                         cw: canvas.clientWidth, ch: canvas.clientHeight, dpr: devicePixelRatio }));
+  const want = [Math.round(info.cw * info.dpr), Math.round(info.ch * info.dpr)];
+  check(Math.abs(info.w - want[0]) <= 1 && Math.abs(info.h - want[1]) <= 1,
+        `${label}: the canvas has the device's pixels (${info.w}x${info.h}, page ${info.cw}x${info.ch} at ${info.dpr})`);
+  const pic = await picture(p, await p.screenshot());
+  check(pic.quarters.every((n) => n >= 6), `${label}: every quarter of the picture is drawn (colours ${pic.quarters.join(", ")})`);
+  return pic;
+}
+// Share of the card's inner pixels that have the card's own colour (screenshot pixels).
+function cardShare(pic, s, name) {
+  const c = object(s, name).components.Image.color.map((v) => Math.round(v * 255));
+  const hits = pic.samples[name].filter((d) => Math.abs(d[0] - c[0]) + Math.abs(d[1] - c[1]) + Math.abs(d[2] - c[2]) < 60);
+  return hits.length / pic.samples[name].length;
+}
+function cardProbes(s, name) {
+  const o = object(s, name);
+  if (!o) return [];
+  const [x, y, w, h] = o.components.RectTransform.screenRect;
+  const [left, top] = toPage(s, [x, y + h]), [right, bottom] = toPage(s, [x + w, y]);
+  const pts = [];
+  for (let i = 1; i < 10; i++) for (let j = 1; j < 10; j++)
+    pts.push([(left + (right - left) * (0.2 + 0.6 * i / 10)) * PHONE.deviceScaleFactor,
+              (top + (bottom - top) * (0.2 + 0.6 * j / 10)) * PHONE.deviceScaleFactor]);
+  return pts;
 }
 
 const ready = (s) => s.screen && s.objects.some((o) => o.name === "PlayButton" && o.active) &&
                      s.log.some((l) => l.includes("first frame drawn"));
+
 const t0 = Date.now();
-await page.goto(url, { waitUntil: "load" });
+await page.goto(origin + "/" + (process.env.TWINKISS_WEB_QUERY || ""), { waitUntil: "load" });
 await page.bringToFront(); // a background tab never runs its frames
 let s = await waitFor("the game starts", ready, 90);
 const firstFrameMs = Date.now() - t0;
-const loadBytes = { ...sent };
+const firstLoad = wire.down;
+let median = 0, p95 = 0;
 if (s) {
+  check(warnings.length === 0, `no warning at start (${warnings.join(" | ") || "none"})`);
+  check(s.audio === "suspended", `sound waits for the first tap (${s.audio})`);
   // A first start asks for the policy's acceptance before anything else can be touched.
   if (object(s, "PolicyPanel")) {
     for (const name of ["AcceptToggle", "AcceptButton"]) if (object(s, name)) await tap(name);
     s = await waitFor("the policy panel closes", (s) => !object(s, "PolicyPanel"), 5);
   }
+  s = await waitFor("sound runs after the first tap", (s) => s.audio === "running", 3);
   await tap("PlayButton");
   s = await waitFor("level 1 is shown", (s) => object(s, "StartButton") && !object(s, "StartGamePanel"), 5);
   await sleep(300);
@@ -185,27 +226,41 @@ if (s) {
     requestAnimationFrame(step);
   }));
   const gaps = times.slice(1).map((v, i) => v - times[i]).sort((a, b) => a - b);
-  const median = gaps[Math.floor(gaps.length / 2)], p95 = gaps[Math.floor(gaps.length * 0.95)];
+  median = gaps[Math.floor(gaps.length / 2)], p95 = gaps[Math.floor(gaps.length * 0.95)];
   s = await waitFor("the round is won", (s) => s.prefs.levelMax === 2 && object(s, "ScorePanel"), 20);
   await sleep(1200); // the panel's entrance
   s = await waitFor("the win is in the browser's store", (s) => s.persisted, 10);
   const png = await page.screenshot({ path: path.join(root, "..", "web-result.png") });
-  const share = await cardShare(png, s, "Card");
+  const pic = await picture(page, png, { Card: cardProbes(s, "Card") });
+  const share = cardShare(pic, s, "Card");
   check(share > 0.4, `the screenshot shows the result panel's card (${(share * 100).toFixed(0)} % of samples)`);
   check(s.log.some((l) => l.includes("Judge: success delivered")), "the judge declared success");
 
+  // The offline copy is made once everything has arrived; the reload is served from it.
+  const controlled = await page.evaluate(() => navigator.serviceWorker.ready.then(() => true)).catch(() => false);
+  check(controlled, "the service worker is installed");
   await page.reload({ waitUntil: "load" });
   await page.bringToFront();
   s = await waitFor("the game starts again", ready, 60);
   check(s && s.prefs.levelMax === 2, `levelMax kept after a reload (${s && s.prefs.levelMax})`);
+  check(warnings.length === 0, `no warning at the second start (${warnings.join(" | ") || "none"})`);
+  check(await page.evaluate(() => !!navigator.serviceWorker.controller), "the service worker controls the page");
 
-  console.log(`figures: first load ${loadBytes.files} files, ${(loadBytes.raw / 1e6).toFixed(2)} MB raw, ` +
-              `${(loadBytes.gzip / 1e6).toFixed(2)} MB gzip; first frame ${firstFrameMs} ms after navigation; ` +
-              `round frames median ${median.toFixed(1)} ms, 95th ${p95.toFixed(1)} ms ` +
-              `(${(1000 / median).toFixed(0)} fps)`);
+  goOffline();
+  await page.reload({ waitUntil: "load" });
+  await page.bringToFront();
+  s = await waitFor("the game starts offline", ready, 60);
+  check(s && s.prefs.levelMax === 2, `offline, the progress is there (${s && s.prefs.levelMax})`);
+  check(wire.down < WIRE_LIMIT, `the whole visit is ${(wire.down / 1e6).toFixed(2)} MB on the wire (under ${WIRE_LIMIT / 1e6})`);
 }
+await page.close();
+
+console.log(`figures: first load ${(firstLoad / 1e6).toFixed(2)} MB on the wire, whole visit ` +
+            `${(wire.down / 1e6).toFixed(2)} MB; first frame ${firstFrameMs} ms after navigation; ` +
+            `round frames median ${median.toFixed(1)} ms, 95th ${p95.toFixed(1)} ms (${(1000 / median).toFixed(0)} fps)`);
 await browser.close();
-server.close();
+relay.close();
+server.kill();
 fs.rmSync(userDir, { recursive: true, force: true });
 console.log(`${failures ? 0 : 1} passed, ${failures ? 1 : 0} failed`);
 process.exit(failures ? 1 : 0);
