@@ -63,10 +63,7 @@ void JudgeCtrl::StartJudging(bool startJudging) {
     ChangeVideo("ChangeVideoToMoving", startJudging);
     PlayerData::SetIsStarting(startJudging);
     if (startJudging) {
-        levelHasEmoj = false;
-        if (GameObject* root = LevelRoot())
-            for (GameObject* c : root->Children())
-                if (c->Name().find("Emoj") != std::string::npos) levelHasEmoj = true;
+        levelHasEmoj = LevelHasEmoj();
         SetStateOfAllChildObj(true);
         InvokeRepeating("isAllEmojStatic", 0.3f, 0.1f);
     } else {
@@ -77,6 +74,15 @@ void JudgeCtrl::StartJudging(bool startJudging) {
             Log::Info("Judge: pending success withdrawn (judging stopped)");
         }
     }
+}
+
+bool JudgeCtrl::LevelHasEmoj() {
+    GameObject* root = LevelRoot();
+    if (!root) return false;
+    for (GameObject* c : root->Children())
+        if (!c->IsDestroyPending() && c->ActiveSelf() && c->Name().find("Emoj") != std::string::npos)
+            return true;
+    return false;
 }
 
 void JudgeCtrl::SetStateOfAllChildObj(bool judging) {

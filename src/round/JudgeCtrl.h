@@ -24,6 +24,8 @@ class JudgeCtrl : public Singleton<JudgeCtrl> {
     void Dump(nlohmann::json& out) const override;
 
     void StartJudging(bool startJudging);
+    // The level on screen holds an emoji body (shown, and not on its way out with a rebuild).
+    bool LevelHasEmoj();
     void SetStateOfAllChildObj(bool judging);
     void isAllEmojStatic();
     void SendMessageAfterJudged(bool successed);

@@ -5,8 +5,6 @@
 #include "levels/SetLevelCtrl.h"
 #include "platform/Log.h"
 #include "progress/PlayerData.h"
-#include "round/AddForceCtrl.h"
-#include "round/JudgeCtrl.h"
 #include "screens/Stars.h"
 #include "screens/UIController.h"
 
@@ -143,11 +141,16 @@ void UIController::ChoseLevelByBtn(int btnNum) {
 }
 
 void UIController::PlayChosenLevel(int level) {
+    // The level change on its way wins: a second one would skip past the chosen level.
+    if (LevelChangePending()) {
+        Log::Info("UIController: level " + std::to_string(level) +
+                  " not chosen: a level change is already on its way");
+        return;
+    }
     ShowOrNotAdSkipBtn(true);
     AudioCtrl::Instance()->PlayClipOnce(1);
     MenuPanelActiveControll(false);
-    JudgeCtrl::Instance()->StartJudging(false);
-    AddForceCtrl::Instance()->AddForceToEmoj(false);
+    StopRound();
     DrawLineCtrl::Instance()->ResetDataLine();
     SetLevelCtrl::Instance()->ShowLevelChosed(level);
     ChangeLevelText();

@@ -92,8 +92,8 @@ void UIController::RewardSkipPanelActiveSet() { FlipPanel(rewardSkipPanel, "skip
 void UIController::RewardCoinsWatchVideoBtnClicked() {
     RewardCoinsPanelActiveSet();
     ShowRewardedVideoScript::Instance()->ShowRewardedVideoButtonClicked(true, PlayerData::LevelNowPlay());
-    // On to the next level whether or not a video plays.
-    Invoke("NextGameLevel", animImageTimeHalf);
+    // On to the next level whether or not a video plays (once, however many ways ask).
+    ScheduleLevelChange("NextGameLevel");
 }
 
 void UIController::RewardSkipWatchVideoBtnClicked() {

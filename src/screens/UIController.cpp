@@ -242,6 +242,13 @@ void UIController::Dump(nlohmann::json& out) const {
 
 void UIController::ClickButton(std::string btn) {
     AudioCtrl::Instance()->PlayClipOnce(1);
+    // One level change at a time: a second "Next" would skip a level, and a rebuild
+    // landing after another one could start a round on a level being replaced.
+    bool changesLevel = btn == "Home" || btn == "Next" || btn == "Reset";
+    if (changesLevel && LevelChangePending()) {
+        Log::Info("UIController: \"" + btn + "\" ignored: a level change is already on its way");
+        return;
+    }
     AnimImageActiveChange();
     Invoke("AnimImageActiveChange", 2 * animImageTimeHalf);
     // Leaving a level by "Home" or "Next" may show an interstitial, unless the ads
@@ -250,30 +257,55 @@ void UIController::ClickButton(std::string btn) {
     bool noAds = PlayerData::ClearedAds() || Shown(startGamePanel);
     if (btn == "Home") {
         if (noAds)
-            Invoke("PlayGame", animImageTimeHalf);
+            ScheduleLevelChange("PlayGame");
         else
             RandomINTAdsShowByBtnChoose(true);
     } else if (btn == "Next") {
         if (noAds || PlayerData::LevelNowPlay() < PlayerData::ADS_START_LEVEL)
-            Invoke("NextGameLevel", animImageTimeHalf);
+            ScheduleLevelChange("NextGameLevel");
         else
             RandomINTAdsShowByBtnChoose(false);
     } else if (btn == "Reset") {
         ShowOrNotAdSkipBtn(false);
-        Invoke("ResetGameLevel", animImageTimeHalf);
+        ScheduleLevelChange("ResetGameLevel");
     }
 }
 
+bool UIController::LevelChangePending() const {
+    return IsInvoking("PlayGame") || IsInvoking("NextGameLevel") || IsInvoking("ResetGameLevel") ||
+           IsRoutineRunning("MethodFailedCtrl");
+}
+
+bool UIController::ScheduleLevelChange(const char* method) {
+    if (LevelChangePending()) {
+        Log::Info(std::string("UIController: ") + method + " ignored: a level change is already on its way");
+        return false;
+    }
+    // The round is over from the press: no verdict may land between it and the rebuild.
+    if (PlayerData::IsStarting()) StopRound();
+    Invoke(method, animImageTimeHalf);
+    return true;
+}
+
+void UIController::StopRound() {
+    JudgeCtrl::Instance()->StartJudging(false);
+    AddForceCtrl::Instance()->AddForceToEmoj(false);
+}
+
 void UIController::RandomINTAdsShowByBtnChoose(bool isBack) {
+    if (LevelChangePending()) {
+        Log::Info("UIController: leaving the level is already on its way");
+        return;
+    }
     int r = Random::Range(RANDOM_ADS_START, RANDOM_ADS_END);
     Log::Info("random= " + std::to_string(r));
     // The screen change does not wait for the ad: it happens behind it.
     if (isBack) {
         if (r <= RANDOM_ADS_BACK) ShowInterstitialScript::Instance()->ShowInterstitialAds();
-        Invoke("PlayGame", animImageTimeHalf);
+        ScheduleLevelChange("PlayGame");
     } else {
         if (r <= RANDOM_ADS_NEXT) ShowInterstitialScript::Instance()->ShowInterstitialAds();
-        Invoke("NextGameLevel", animImageTimeHalf);
+        ScheduleLevelChange("NextGameLevel");
     }
 }
 
@@ -294,8 +326,7 @@ void UIController::PlayGame() {
 }
 
 void UIController::ResetGameLevel() {
-    JudgeCtrl::Instance()->StartJudging(false);
-    AddForceCtrl::Instance()->AddForceToEmoj(false);
+    StopRound();
     DrawLineCtrl::Instance()->ResetDataLine();
     SetLevelCtrl::Instance()->ShowLevelChosed(PlayerData::LevelNowPlay());
     ChangeLevelText();
@@ -316,6 +347,16 @@ void UIController::ToNextLevel() {
 
 void UIController::StartGameLevel() {
     if (PlayerData::IsStarting()) return;
+    // A round plays the level on screen: never one about to be replaced, nor one left empty.
+    if (LevelChangePending()) {
+        Log::Info("UIController: no round starts while the level is being rebuilt");
+        return;
+    }
+    if (!JudgeCtrl::Instance()->LevelHasEmoj()) {
+        Log::Info("UIController: level " + std::to_string(PlayerData::LevelNowPlay()) +
+                  " has no emoji on screen; no round starts");
+        return;
+    }
     AudioCtrl::Instance()->PlayClipOnce(1);
     AddForceCtrl::Instance()->AddForceToEmoj(true);
     JudgeCtrl::Instance()->StartJudging(true);
@@ -339,6 +380,11 @@ void UIController::JudedSuccess() {
 }
 
 void UIController::JudedFailed() {
+    // A rebuild already on its way replaces the level; a second one would cross it.
+    if (LevelChangePending()) {
+        Log::Info("UIController: a failure while the level is being rebuilt changes nothing");
+        return;
+    }
     ShowOrNotAdSkipBtn(false);
     AudioCtrl::Instance()->PlayClipOnce(4);
     AnimImageActiveChange();

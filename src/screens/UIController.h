@@ -153,6 +153,10 @@ class UIController : public Singleton<UIController> {
 
     // The transition overlay is on screen.
     bool OverlayShown() const;
+    // A change that rebuilds the level is on its way ("PlayGame", "NextGameLevel",
+    // "ResetGameLevel" or the rebuild after a failure): while it is, no second one is
+    // taken and no round starts.
+    bool LevelChangePending() const;
     // Whole number from the digits of the live score text; 0 with an error line otherwise.
     static int ParseWholeNumber(const std::string& digits);
 
@@ -190,6 +194,11 @@ class UIController : public Singleton<UIController> {
 
   private:
     void SetUIObjectsWhenAwake();
+    // Schedules a level change half-way through the overlay, stopping a running round
+    // at once; false (and nothing scheduled) while another one is on its way.
+    bool ScheduleLevelChange(const char* method);
+    // The judge stops and the bodies rest, as before any rebuild.
+    void StopRound();
     void PlayGame();
     void ResetGameLevel();
     void NextGameLevel();

@@ -162,15 +162,18 @@ TEST_F(GameFixture, OtherButtonTextsOnlyClickAndFlipTheOverlay) {
     Wait(1.05);
     EXPECT_FALSE(Ui().OverlayShown());
     EXPECT_TRUE(Active("StartGamePanel"));
-    // Two quick clicks flip the overlay four times and both actions run.
+    // A second click while the first one's change is on its way only clicks: one
+    // overlay, one level on.
     PlayerData::SetLevelMax(20);
     PlayerData::SetLevelNowPlay(3);
     Ui().ClickButton("Next");
     Wait(0.2);
+    before = ClicksPlayed();
     Ui().ClickButton("Next");
-    EXPECT_FALSE(Ui().OverlayShown());
+    EXPECT_EQ(ClicksPlayed(), before + 1);
+    EXPECT_TRUE(Ui().OverlayShown());
     Wait(0.75);
-    EXPECT_EQ(PlayerData::LevelNowPlay(), 5);
+    EXPECT_EQ(PlayerData::LevelNowPlay(), 4);
     Wait(0.5);
     EXPECT_FALSE(Ui().OverlayShown());
 }
