@@ -192,6 +192,11 @@ void AudioCtrl::PlayClipOnce(int choseClip) {
     }
 }
 
+void AudioCtrl::PlayEffect(const AudioClipRef& clip) {
+    if (!PlayerData::IsSoundOpen() || !SoundAudio || !clip) return;
+    SoundAudio->PlayOneShot(clip);
+}
+
 void AudioCtrl::LoseBGMVolume() {
     if (!BGMAudio || !BGMAudio->IsPlaying()) return;
     BGMAudio->SetVolume(BGMAudio->Volume() > BGMLowVolume ? BGMLowVolume : BGMNormalVolume);

@@ -42,6 +42,8 @@ class AudioCtrl : public Singleton<AudioCtrl> {
     void Dump(nlohmann::json& out) const override;
 
     void PlayClipOnce(int choseClip);
+    // A piece's own sound (a bouncer's boing, breaking glass), under the sound switch.
+    void PlayEffect(const AudioClipRef& clip);
     void ChangeBGM();
     void BGMPlayingChange();
     void UIClipPlayingChange();

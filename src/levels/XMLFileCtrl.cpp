@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 #include "platform/Physics.h"
 #include "platform/Resources.h"
+#include "round/PieceSettings.h"
 #include "round/SceneTransitionDestination.h"
 #include "round/SceneTransitionOrigin.h"
 
@@ -248,6 +249,20 @@ void XMLFileCtrl::DestroyAllChildren() {
         Scene::Current().Destroy(c);
 }
 
+bool XMLFileCtrl::ApplyPieceSettings(const pugi::xml_node& entry, GameObject* obj, std::string& why) {
+    PieceSettings* piece = nullptr;
+    for (auto& c : obj->Components())
+        if ((piece = dynamic_cast<PieceSettings*>(c.get()))) break;
+    if (!piece) return true; // other templates take no settings: extra elements stay unread
+    for (const pugi::xml_node& e : entry.children()) {
+        if (e.type() != pugi::node_element) continue;
+        const std::string name = e.name();
+        if (name == "prefab" || name == "Pos" || name == "Rote" || name == "Scale" || name == "TransTag") continue;
+        if (!piece->SetSetting(name, e.child_value(), why)) return false;
+    }
+    return true;
+}
+
 void XMLFileCtrl::LoadLevelDataXml(int levelNum) {
     DestroyAllChildren();
     if (levelNum < 1 || levelNum > LEVEL_MAX) return;
@@ -310,5 +325,6 @@ void XMLFileCtrl::LoadLevelDataXml(int levelNum) {
             else if (auto* o = obj->GetComponent<SceneTransitionOrigin>())
                 o->originTag = channel;
         }
+        if (std::string why; !ApplyPieceSettings(entry, obj, why)) return fail(why);
     }
 }

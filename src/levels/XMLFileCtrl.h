@@ -10,6 +10,10 @@
 #include <string_view>
 #include <vector>
 
+namespace pugi {
+class xml_node;
+}
+
 class XMLFileCtrl : public Singleton<XMLFileCtrl> {
   public:
     TWINKISS_SINGLETON_NAME(XMLFileCtrl)
@@ -63,4 +67,6 @@ class XMLFileCtrl : public Singleton<XMLFileCtrl> {
 
   private:
     static std::unique_ptr<Document> xmlDoc;
+    // A piece's settings from its entry's extra elements; false with the reason when refused.
+    static bool ApplyPieceSettings(const pugi::xml_node& entry, GameObject* obj, std::string& why);
 };

@@ -14,6 +14,7 @@ struct Collision2D {
     Collider2D* otherCollider = nullptr; // our own collider
     Vec2 relativeVelocity{};
     Vec2 point{};
+    float impulse = 0; // how hard the hit was: closing speed along the normal times the reduced mass
 };
 
 // Converts a message argument to a method's parameter type.

@@ -28,6 +28,15 @@ void ParticleCtrl::PlayParticle(int thingsNum, Vec2 pos) {
     particlePrefab = nullptr;
 }
 
+void ParticleCtrl::PlayEffect(const Template& effect, Vec2 pos, float length) {
+    ++i;
+    GameObject* fx = Scene::Current().Instantiate(effect, gameObject, Vec3{pos.x, pos.y, 0}, gameObject->Rotation());
+    if (!fx) return;
+    fx->SetName("created" + std::to_string(i));
+    createdParticle = fx;
+    StartRoutine("DestroySelf", DestroySelf(length));
+}
+
 Routine ParticleCtrl::DestroySelf(float length) {
     GameObject* fx = gameObject->FindChild("created" + std::to_string(i));
     std::ostringstream line;

@@ -16,5 +16,7 @@ class ParticleCtrl : public Singleton<ParticleCtrl> {
     void Dump(nlohmann::json& out) const override { out["i"] = i; }
 
     void PlayParticle(int thingsNum, Vec2 pos);
+    // An effect of the pieces' own (glass shards): `effect` at `pos`, gone after `length` seconds.
+    void PlayEffect(const Template& effect, Vec2 pos, float length);
     Routine DestroySelf(float length);
 };

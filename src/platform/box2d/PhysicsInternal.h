@@ -68,6 +68,16 @@ bool ReadPoints(const nlohmann::json& d, const char* key, std::vector<Vec2>& out
 bool CheckPolygon(const b2Vec2* pts, int count, std::string& why);
 // "/Level/Wall BoxCollider2D", for error lines.
 std::string Describe(const Component& c);
+
+// Where a joint component keeps its Box2D joint; cleared when Box2D destroys the
+// joint with one of its bodies (JointGone, from the world's destruction listener).
+struct JointSlot {
+    b2Joint* joint = nullptr;
+    bool Make(b2JointDef& def); // replaces any joint held
+    void Destroy();
+};
+void JointGone(b2Joint* joint);
+b2Body* GroundBody(); // the static body joints pin to; nullptr without a world
 } // namespace PhysicsBackend
 
 // The rigid frame a collider's shapes are expressed in (a body's position and angle).

@@ -15,6 +15,7 @@ struct Event {
     Ref<Collider2D> a, b;
     Collider2D *rawA = nullptr, *rawB = nullptr; // for forgetting, never dereferenced
     Vec2 point{}, velocityA{}, velocityB{};
+    float impulse = 0;
 };
 
 // Two colliders touching. Reports go by collider pair, not by Box2D fixture:
@@ -30,7 +31,25 @@ struct Pair {
 };
 
 Collider2D* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
+
+// The impulse that stops the two bodies' approach along the contact normal: the
+// closing speed times their reduced mass (a fixed or kinematic side counts as
+// endless mass). Taken as the contact begins, so a hit is told from a touch.
+float HitImpulse(b2Contact* contact, b2Vec2 normal, Vec2 velocityA, Vec2 velocityB) {
+    auto inverseMass = [](const b2Body* b) {
+        return b->GetType() == b2_dynamicBody && b->GetMass() > 0 ? 1.0f / b->GetMass() : 0.0f;
+    };
+    float inv = inverseMass(contact->GetFixtureA()->GetBody()) + inverseMass(contact->GetFixtureB()->GetBody());
+    float closing = -b2Dot(PhysicsBackend::ToB2(velocityB - velocityA), normal);
+    return inv > 0 && closing > 0 ? closing / inv : 0.0f;
+}
 } // namespace
+
+// Joints go with their bodies; their components hear of it.
+struct JointListener : b2DestructionListener {
+    void SayGoodbye(b2Joint* joint) override { PhysicsBackend::JointGone(joint); }
+    void SayGoodbye(b2Fixture*) override {}
+};
 
 struct PhysicsWorld::Impl : b2ContactListener {
     b2World world;
@@ -38,8 +57,12 @@ struct PhysicsWorld::Impl : b2ContactListener {
     std::vector<Pair> pairs;
     uint64_t stepCount = 0, nextPairId = 1;
     bool stepping = false;
+    JointListener joints;
 
-    explicit Impl(Vec2 g) : world(PhysicsBackend::ToB2(g)) { world.SetContactListener(this); }
+    explicit Impl(Vec2 g) : world(PhysicsBackend::ToB2(g)) {
+        world.SetContactListener(this);
+        world.SetDestructionListener(&joints);
+    }
 
     void Record(b2Contact* contact, bool begin) {
         Collider2D* a = ColliderOf(contact->GetFixtureA());
@@ -62,6 +85,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
                 PhysicsBackend::FromB2(contact->GetFixtureA()->GetBody()->GetLinearVelocityFromWorldPoint(p));
             e.velocityB =
                 PhysicsBackend::FromB2(contact->GetFixtureB()->GetBody()->GetLinearVelocityFromWorldPoint(p));
+            e.impulse = HitImpulse(contact, m.normal, e.velocityA, e.velocityB);
         }
         events.push_back(std::move(e));
     }
@@ -142,7 +166,7 @@ template <class F> void ForEachBehaviour(GameObject* obj, F&& call) {
         if (b->enabled) call(*b);
 }
 
-void SendCollision(Collider2D* self, Collider2D* other, Vec2 point, Vec2 selfVel, Vec2 otherVel) {
+void SendCollision(Collider2D* self, Collider2D* other, Vec2 point, Vec2 selfVel, Vec2 otherVel, float impulse) {
     GameObject* obj = self->gameObject;
     if (!Reachable(obj)) return;
     Collision2D c;
@@ -151,6 +175,7 @@ void SendCollision(Collider2D* self, Collider2D* other, Vec2 point, Vec2 selfVel
     c.otherCollider = self;
     c.relativeVelocity = selfVel - otherVel;
     c.point = point;
+    c.impulse = impulse;
     ForEachBehaviour(obj, [&](Behaviour& b) { b.OnCollisionEnter2D(c); });
 }
 
@@ -197,11 +222,11 @@ void PhysicsWorld::Impl::Deliver() {
         Collider2D* a = e->a.Get();
         Collider2D* b = e->b.Get();
         if (!a || !b) continue;
-        SendCollision(a, b, e->point, e->velocityA, e->velocityB);
+        SendCollision(a, b, e->point, e->velocityA, e->velocityB, e->impulse);
         a = e->a.Get();
         b = e->b.Get();
         if (!a || !b) continue;
-        SendCollision(b, a, e->point, e->velocityB, e->velocityA);
+        SendCollision(b, a, e->point, e->velocityB, e->velocityA, e->impulse);
     }
     // A trigger entry reaches both sides like a contact does.
     for (const Entered& en : entered) {
