@@ -1,6 +1,7 @@
 // The menu dispatcher, the terms-and-privacy acceptance, the personal-data and
 // game-data panels, the web links and the restore status line.
 #include "audio/AudioCtrl.h"
+#include "drawing/DrawLineCtrl.h"
 #include "platform/Browser.h"
 #include "platform/Log.h"
 #include "progress/PlayerData.h"
@@ -85,8 +86,21 @@ void UIController::PrivacyDataPanelCtrl() {
 void UIController::GameDataPanelCtrl() { FlipPanel(GameDataPanel, "game-data panel"); }
 
 void UIController::DeleteLocalData() {
+    // A round or a level change on its way belongs to the progress being deleted.
+    StopRound();
+    CancelLevelChanges();
     PlayerData::ClearPlayerData();
     ShowPlayerCheckPanel("PrivacyData");
+    // The game starts over as at a first start: level 1 rebuilt without a line or a
+    // ghost of one, the start panel over it, nothing else open, and the terms asked for.
+    DrawLineCtrl::Instance()->ShowOldLineWhenFail(false);
+    ShowOrNotAdSkipBtn(true);
+    SetShown(setPanel, false, "settings panel");
+    SetShown(purchasePanel, false, "background shop");
+    SetShown(rewardCoinsPanel, false, "coins offer panel");
+    SetShown(rewardSkipPanel, false, "skip offer panel");
+    ShowStartPanel();
+    ResetGameLevel();
     PolicyQuest();
 }
 

@@ -292,6 +292,12 @@ void UIController::StopRound() {
     AddForceCtrl::Instance()->AddForceToEmoj(false);
 }
 
+void UIController::CancelLevelChanges() {
+    for (const char* method : {"PlayGame", "NextGameLevel", "ResetGameLevel"})
+        CancelInvoke(method);
+    if (IsRoutineRunning("MethodFailedCtrl")) StopRoutine("MethodFailedCtrl");
+}
+
 void UIController::RandomINTAdsShowByBtnChoose(bool isBack) {
     if (LevelChangePending()) {
         Log::Info("UIController: leaving the level is already on its way");
@@ -316,13 +322,17 @@ void UIController::PlayGame() {
         SetShown(scorePanel, false, "result panel");
         panelOpen = false;
     } else {
-        SetShown(startGamePanel, true, "start panel");
-        SetShown(leadboardButton, false, "leaderboard button");
-        SetShown(menuPanel, false, "level menu");
-        SetShown(scorePanel, false, "result panel");
-        panelOpen = true;
+        ShowStartPanel();
     }
     ResetGameLevel();
+}
+
+void UIController::ShowStartPanel() {
+    SetShown(startGamePanel, true, "start panel");
+    SetShown(leadboardButton, false, "leaderboard button");
+    SetShown(menuPanel, false, "level menu");
+    SetShown(scorePanel, false, "result panel");
+    panelOpen = true;
 }
 
 void UIController::ResetGameLevel() {

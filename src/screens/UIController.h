@@ -199,6 +199,10 @@ class UIController : public Singleton<UIController> {
     bool ScheduleLevelChange(const char* method);
     // The judge stops and the bodies rest, as before any rebuild.
     void StopRound();
+    // Drops every level change on its way.
+    void CancelLevelChanges();
+    // The start panel over the level, nothing else open on it.
+    void ShowStartPanel();
     void PlayGame();
     void ResetGameLevel();
     void NextGameLevel();

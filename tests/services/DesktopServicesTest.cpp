@@ -48,11 +48,13 @@ TEST_F(DesktopServices, ThePurchaseCardBuysOrCancelsAndRestoreBringsThePurchaseB
     EXPECT_TRUE(std::filesystem::exists(dataDir + "/desktop-store.json"));
 
     // Deleting the game's data keeps this machine's purchases: restore brings the ad removal back.
+    // (The game starts over on the start panel, whose settings button opens them again.)
     Script("click PrivacyButton\nclick GameDataButton\nclick DeleteButton");
     EXPECT_FALSE(PlayerData::ClearedAds());
     Script(R"(
         click AcceptToggle
         click AcceptButton
+        click StartSetButton
         click RestoreButton
         frames 1
         expect pref clearedAds true
@@ -61,7 +63,7 @@ TEST_F(DesktopServices, ThePurchaseCardBuysOrCancelsAndRestoreBringsThePurchaseB
     // A purchases file that cannot be read is a failed restore and changes nothing.
     std::ofstream(dataDir + "/desktop-store.json") << "{not json";
     Script("click PrivacyButton\nclick GameDataButton\nclick DeleteButton");
-    Script("click AcceptToggle\nclick AcceptButton\nclick RestoreButton\nframes 1");
+    Script("click AcceptToggle\nclick AcceptButton\nclick StartSetButton\nclick RestoreButton\nframes 1");
     Script("expect text RestoreStateText \"Restore failed,please try again later.\"");
     EXPECT_FALSE(PlayerData::ClearedAds());
 }

@@ -106,11 +106,14 @@ TEST_F(ServiceFixture, ACompletedPurchaseRemovesAdsOnceAndEveryTransactionIsFini
     Script("click SetCloseButton\nclick PlayButton\nwait 1.1\nclick HomeButton\nwait 1.1\nclick "
            "PlayButton\nwait 1.1");
     EXPECT_EQ(adDraws(), 0);
-    // ... and draws them again once the local data is deleted, until a new completed purchase.
+    // ... and draws them again once the local data is deleted, until a new completed purchase
+    // (the game starts over on the start panel, which leaves without a draw).
     Ui().DeleteLocalData();
     EXPECT_FALSE(PlayerData::ClearedAds());
-    Ui().ClickButton("Home");
-    Wait(1.1);
+    for (int press = 0; press < 2; ++press) {
+        Ui().ClickButton("Home");
+        Wait(1.1);
+    }
     EXPECT_EQ(adDraws(), 1);
     Script("service store complete com.twinkiss.removeads\nexpect pref clearedAds true");
 }
