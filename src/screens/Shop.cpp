@@ -85,9 +85,29 @@ void UIController::ShowOrNotAdSkipBtn(bool zero) {
 
 void UIController::ShowOrNotRewardAdBtn() { SetShown(rewordAdBtnObj, true, "coins offer button"); }
 
-void UIController::RewardCoinsPanelActiveSet() { FlipPanel(rewardCoinsPanel, "coins offer panel"); }
+void UIController::RewardCoinsPanelActiveSet() { FlipOfferPanel(rewardCoinsPanel, "coins offer panel"); }
 
-void UIController::RewardSkipPanelActiveSet() { FlipPanel(rewardSkipPanel, "skip offer panel"); }
+void UIController::RewardSkipPanelActiveSet() { FlipOfferPanel(rewardSkipPanel, "skip offer panel"); }
+
+void UIController::FlipOfferPanel(GameObject* panel, const char* what) {
+    FlipPanel(panel, what);
+    if (!panel) return;
+    if (panel->ActiveSelf()) {
+        // The round would go on under the offer and be judged lost behind it.
+        if (PlayerData::IsStarting()) {
+            StopRound();
+            roundStoppedByOffer = true;
+        }
+        return;
+    }
+    bool otherOfferOpen = Shown(rewardCoinsPanel) || Shown(rewardSkipPanel);
+    if (roundStoppedByOffer && !otherOfferOpen) {
+        // As after "Reset": the level afresh, ready to draw (a skip's win, if a video
+        // plays, comes on top of it).
+        roundStoppedByOffer = false;
+        ResetGameLevel();
+    }
+}
 
 void UIController::RewardCoinsWatchVideoBtnClicked() {
     RewardCoinsPanelActiveSet();

@@ -60,9 +60,9 @@ Text* FirstText(GameObject* o) {
         if (Text* t = FirstText(c)) return t;
     return nullptr;
 }
-
-bool Shown(const GameObject* o) { return o && o->ActiveSelf(); }
 } // namespace
+
+bool UIController::Shown(const GameObject* o) { return o && o->ActiveSelf(); }
 
 void UIController::SetShown(GameObject* obj, bool show, const char* what) {
     if (!obj) {

@@ -225,6 +225,11 @@ class UIController : public Singleton<UIController> {
     void ShowResultStars(int count);
     // Shows a hidden panel, hides a shown one.
     static void FlipPanel(GameObject* panel, const char* what);
+    // An offer opened during a round ends it; closed, it leaves the level rebuilt to draw again.
+    void FlipOfferPanel(GameObject* panel, const char* what);
+    bool roundStoppedByOffer = false;
+    // Present and shown itself (its parents aside).
+    static bool Shown(const GameObject* obj);
     // Missing references are reported and skipped.
     static void SetShown(GameObject* obj, bool show, const char* what);
     static void SetLabel(Text* text, const std::string& value, const char* what);
