@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -89,7 +90,7 @@ std::string Monkey::CheckInvariants() {
             return v && (*v < lo || *v > hi);
         };
         if ((key == "levelMax" && bad(1, 90)) || (key == "levelNowPlay" && bad(1, 90)) ||
-            (key == "coinsNum" && bad(0, 1 << 30)) || (key == "nowBGNum" && bad(0, 8)) ||
+            (key == "coinsNum" && bad(0, std::numeric_limits<int>::max())) || (key == "nowBGNum" && bad(0, 8)) ||
             (key.rfind("scoreMax", 0) == 0 && bad(0, 1000)) ||
             (key.rfind("hideLevelLocking", 0) == 0 && bad(0, 1)))
             return "stored " + key + " out of range: " + PrefValueText(value);

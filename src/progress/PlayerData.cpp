@@ -6,6 +6,8 @@
 #include "platform/Prefs.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #ifndef TWINKISS_STORE_KEY
 #error "TWINKISS_STORE_KEY (the store's 19-letter crypto key) must be set by the build"
@@ -108,8 +110,13 @@ void PlayerData::SetTotalScore(double value) {
 
 int PlayerData::CoinsNum() { return ReadIntOrStore("coinsNum", 0, coinsNum); }
 void PlayerData::SetCoinsNum(int value) {
+    if (value < 0) return;
     coinsNum = value;
     Store().SetInt("coinsNum", value);
+}
+void PlayerData::AddCoinsNum(int add) {
+    int64_t sum = int64_t(CoinsNum()) + add;
+    SetCoinsNum(int(std::clamp<int64_t>(sum, 0, std::numeric_limits<int>::max())));
 }
 
 int PlayerData::NowBGNum() { return ReadIntOrStore("nowBGNum", 0, nowBGNum); }

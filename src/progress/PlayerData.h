@@ -41,7 +41,10 @@ class PlayerData {
     static double TotalScore();
     static void SetTotalScore(double value);
     static int CoinsNum();
+    // A count below 0 is ignored: no stored balance is ever negative.
     static void SetCoinsNum(int value);
+    // Adds coins to the balance, which stops at the largest count it can hold.
+    static void AddCoinsNum(int add);
     static int NowBGNum();
     static void SetNowBGNum(int value);
     static bool ClearedAds();

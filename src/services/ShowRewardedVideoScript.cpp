@@ -73,7 +73,7 @@ void ShowRewardedVideoScript::AfterFinishedWatching() {
         return;
     }
     if (rewardAd) {
-        PlayerData::SetCoinsNum(PlayerData::CoinsNum() + PlayerData::COINS_ADD);
+        PlayerData::AddCoinsNum(PlayerData::COINS_ADD);
         PlayerData::SaveDoGotCoinsInLevel(true, levelNow);
         Log::Info("rewarded video: " + std::to_string(PlayerData::COINS_ADD) + " coins, " +
                   std::to_string(PlayerData::CoinsNum()) + " in all");

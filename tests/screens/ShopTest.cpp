@@ -2,6 +2,7 @@
 // tries in a row and the coins offer on the result panel, on the real scene.
 #include "GameFixture.h"
 
+#include "platform/Prefs.h"
 #include "platform/Render.h"
 #include "screens/UIController.h"
 
@@ -150,7 +151,7 @@ TEST_F(ShopFixture, ADamagedStoredBalanceOrBackgroundIsPutRight) {
     } cases[] = {{-50, 3, 0}, {40, 12, 40}, {40, -1, 40}, {-1, 9, 0}};
     for (auto& c : cases) {
         std::string what = std::to_string(c.coins) + " coins, background " + std::to_string(c.bg);
-        PlayerData::SetCoinsNum(c.coins);
+        Prefs::Store().SetInt("coinsNum", c.coins); // as damaged: the game's setter refuses a count below 0
         PlayerData::SetNowBGNum(c.bg);
         Script("frames 1");
         Launch();
