@@ -4,6 +4,7 @@
 #include "app/Monkey.h"
 #include "platform/Animation.h"
 #include "platform/Audio.h"
+#include "platform/Host.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Physics.h"
@@ -14,14 +15,6 @@
 #include "platform/Services.h"
 #include "platform/StateTrace.h"
 #include "platform/Time.h"
-
-#include <SDL.h>
-
-#ifdef __EMSCRIPTEN__
-#include "platform/web/WebFileLayer.h"
-
-#include <emscripten.h>
-#endif
 
 #include <charconv>
 #include <chrono>
@@ -196,12 +189,7 @@ std::filesystem::path ProgramDir() {
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) return exe.parent_path();
-    std::filesystem::path dir;
-    if (char* base = SDL_GetBasePath()) {
-        dir = base;
-        SDL_free(base);
-    }
-    return dir;
+    return Host::ProgramDir();
 }
 } // namespace
 
@@ -281,11 +269,7 @@ bool App::Start() {
 
     engine = std::make_unique<Engine>();
     systems = std::make_unique<Systems>();
-#ifdef __EMSCRIPTEN__
-    Prefs::Store().Configure(Paths::DataDir() + "/prefs.bin", &WebFileLayer::Instance());
-#else
-    Prefs::Store().Configure(Paths::DataDir() + "/prefs.bin");
-#endif
+    Prefs::Store().Configure(Paths::DataDir() + "/prefs.bin", options.storeFiles);
     engine->AddSystem(&Prefs::Store());
     systems->physics = std::make_unique<PhysicsWorld>();
     engine->AddSystem(systems->physics.get());
@@ -297,28 +281,9 @@ bool App::Start() {
     ro.drawOnDemand = options.headless; // nobody looks at a headless frame unless it is captured
     ro.width = options.screenWidth;
     ro.height = options.screenHeight;
-#ifdef __EMSCRIPTEN__
-    if (ro.width == 0) {
-        // The page's shape in device pixels, landscape even while the phone is held upright.
-        int w = EM_ASM_INT(return Math.round(window.innerWidth * (window.devicePixelRatio || 1)););
-        int h = EM_ASM_INT(return Math.round(window.innerHeight * (window.devicePixelRatio || 1)););
-        if (w >= 64 && h >= 64) {
-            ro.width = std::max(w, h);
-            ro.height = std::min(w, h);
-        }
-    }
-#endif
-    if (ro.width == 0) {
+    if (ro.width == 0 && !Host::LandscapeScreenSize(!options.headless, ro.width, ro.height)) {
         ro.width = 1920;
         ro.height = 1080;
-        if (!options.headless && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-            SDL_DisplayMode mode;
-            // A landscape logical size from the display; portrait displays still get landscape.
-            if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0) {
-                ro.width = std::max(mode.w, mode.h);
-                ro.height = std::min(mode.w, mode.h);
-            }
-        }
     }
     if (options.headless && !options.draw) {
         systems->visibility = std::make_unique<VisibilityOnly>();
@@ -393,10 +358,10 @@ int App::Run() {
 bool App::Step() {
     RenderSystem& render = *systems->render;
     if (engine->quitRequested || !render.PumpEvents()) return false;
-    uint64_t now = SDL_GetPerformanceCounter();
+    uint64_t now = Host::Ticks();
     if (lastTick == 0) lastTick = now;
     // Game time follows the clock, but a stall (a dragged window, a hidden tab) is not caught up.
-    double dt = std::min(0.1, double(now - lastTick) / double(SDL_GetPerformanceFrequency()));
+    double dt = std::min(0.1, double(now - lastTick) / double(Host::TicksPerSecond()));
     lastTick = now;
     engine->Frame(dt);
     return true;
@@ -409,7 +374,7 @@ int App::RunDesktop() {
             // Nothing moves: sleep until input arrives or the next timer is near.
             render.WaitForEvent(int(std::clamp(engine->NextWakeIn() * 1000.0, 1.0, 50.0)));
         } else if (!render.DrewLastFrame()) {
-            SDL_Delay(4);
+            Host::Sleep(4);
         } else {
             render.PaceDrawnFrames();
         }

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+class FileLayer;
+
 struct AppOptions {
     bool headless = false;
     std::string script; // automation script (headless or windowed)
@@ -30,6 +32,9 @@ struct AppOptions {
     // Headless only: no renderer at all, just the visibility reports the rounds need
     // (level tools play thousands of rounds and never look at them).
     bool draw = true;
+    // Where the preference store reads and writes its files (the browser's stored
+    // folder); null: the ordinary file system.
+    FileLayer* storeFiles = nullptr;
 };
 
 // Returns 0 when the arguments are good, 2 with a message in `error` otherwise.

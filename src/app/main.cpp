@@ -24,6 +24,7 @@ void WebFrame() {
         if (!WebFileLayer::Loaded()) return;
         AppOptions options;
         options.dataDir = "/data";
+        options.storeFiles = &WebFileLayer::Instance();
         app = std::make_unique<App>(options);
         if (!app->Start()) {
             EM_ASM(if (Module.twinkissFailed) Module.twinkissFailed(););

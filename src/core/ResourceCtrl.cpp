@@ -66,3 +66,12 @@ const char* ChannelName(ResourceCtrl::EtransitionTag tag) {
     int i = int(tag);
     return i >= 0 && i < 5 ? names[i] : "A";
 }
+
+ResourceCtrl::EtransitionTag ChannelFromName(const std::string& tag) {
+    using T = ResourceCtrl::EtransitionTag;
+    if (tag == "B") return T::B;
+    if (tag == "C") return T::C;
+    if (tag == "D") return T::D;
+    if (tag == "E") return T::E;
+    return T::A;
+}

@@ -40,3 +40,5 @@ class ResourceCtrl : public Singleton<ResourceCtrl> {
 
 // Letter of a channel ("A".."E").
 const char* ChannelName(ResourceCtrl::EtransitionTag tag);
+// The channel of a letter "B".."E"; anything else is channel A.
+ResourceCtrl::EtransitionTag ChannelFromName(const std::string& tag);

@@ -1,12 +1,11 @@
 #include "levels/XMLFileCtrl.h"
 
+#include "levels/PieceSettings.h"
+#include "levels/TeleportChannel.h"
 #include "platform/Compat.h"
 #include "platform/Log.h"
 #include "platform/Physics.h"
 #include "platform/Resources.h"
-#include "round/PieceSettings.h"
-#include "round/SceneTransitionDestination.h"
-#include "round/SceneTransitionOrigin.h"
 
 #include <pugixml.hpp>
 
@@ -117,14 +116,7 @@ std::string XMLFileCtrl::TemplateName(std::string_view prefabText) {
     return std::string(prefabText.substr(0, space));
 }
 
-ResourceCtrl::EtransitionTag XMLFileCtrl::SetTransitionTag(const std::string& tag) {
-    using T = ResourceCtrl::EtransitionTag;
-    if (tag == "B") return T::B;
-    if (tag == "C") return T::C;
-    if (tag == "D") return T::D;
-    if (tag == "E") return T::E;
-    return T::A;
-}
+ResourceCtrl::EtransitionTag XMLFileCtrl::SetTransitionTag(const std::string& tag) { return ChannelFromName(tag); }
 
 std::string XMLFileCtrl::Vector3ToString(Vec3 vec) {
     return FormatNumber(vec.x) + "," + FormatNumber(vec.y) + "," + FormatNumber(vec.z);
@@ -137,11 +129,9 @@ std::string XMLFileCtrl::QuaternionToString(Quat qua) {
 
 ResourceCtrl::EtransitionTag XMLFileCtrl::GetTransitionTag(const std::string& prefabText, GameObject* obj) {
     if (!obj) return ResourceCtrl::EtransitionTag::A;
-    if (prefabText.find("Destination") != std::string::npos) {
-        if (auto* d = obj->GetComponent<SceneTransitionDestination>()) return d->DestinationTag();
-    } else if (auto* o = obj->GetComponent<SceneTransitionOrigin>()) {
-        return o->originTag;
-    }
+    bool exit = prefabText.find("Destination") != std::string::npos;
+    for (auto* t : obj->GetComponents<TeleportChannel>())
+        if (t->IsExit() == exit) return t->Channel();
     return ResourceCtrl::EtransitionTag::A;
 }
 
@@ -319,11 +309,7 @@ void XMLFileCtrl::LoadLevelDataXml(int levelNum) {
         if (path.find("MachineTransition") != std::string::npos) {
             auto trans = TextAt(entry, "TransTag");
             if (!trans) return fail("teleport without TransTag");
-            auto channel = SetTransitionTag(*trans);
-            if (auto* d = obj->GetComponent<SceneTransitionDestination>())
-                d->SetDestinationTag(channel);
-            else if (auto* o = obj->GetComponent<SceneTransitionOrigin>())
-                o->originTag = channel;
+            if (auto* t = obj->GetComponent<TeleportChannel>()) t->SetChannel(SetTransitionTag(*trans));
         }
         if (std::string why; !ApplyPieceSettings(entry, obj, why)) return fail(why);
     }

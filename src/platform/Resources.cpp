@@ -1,8 +1,7 @@
 #include "platform/Resources.h"
 
+#include "platform/Host.h"
 #include "platform/Log.h"
-
-#include <SDL.h>
 
 #include <filesystem>
 #include <fstream>
@@ -126,14 +125,8 @@ void SetDataDir(const std::string& dir) {
 const std::string& DataDir() {
     auto& d = S().dataDir;
     if (d.empty()) {
-        if (char* pref = SDL_GetPrefPath("Zentil", "Twinkiss")) {
-            d = pref;
-            SDL_free(pref);
-            while (d.size() > 1 && d.back() == '/')
-                d.pop_back();
-        } else {
-            d = ".";
-        }
+        d = Host::UserDataDir();
+        if (d.empty()) d = ".";
     }
     return d;
 }

@@ -4,7 +4,7 @@
 // Each kind is one interface header here (`Ads.h`) deriving from ServiceBase, a
 // desktop implementation in desktop/ that a player uses in the window, a scripted
 // one in scripted/ that tests and headless runs drive, and one registration line
-// in ServiceList.cpp. The app installs one set before the scene loads: headless
+// in app/ServiceList.cpp. The app installs one set before the scene loads: headless
 // runs get the scripted set, the window the desktop one.
 //
 // Notices from a service (an ad was loaded, a video rewarded) never reach the game

@@ -4,8 +4,8 @@
 // Setting: Strength, the hardest hit it takes (an impulse: closing speed times
 // mass; a face rolling at full speed hits with about 6).
 #include "audio/AudioCtrl.h"
+#include "levels/PieceSettings.h"
 #include "platform/Behaviour.h"
-#include "round/PieceSettings.h"
 
 class Glass : public Behaviour, public PieceSettings {
   public:

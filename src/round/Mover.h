@@ -4,8 +4,8 @@
 // ends. It stands still before the round starts, so the player plans against its
 // motion; a faint copy shows where it turns. Settings: Offset "x,y" (units) and
 // Period (seconds).
+#include "levels/PieceSettings.h"
 #include "platform/Behaviour.h"
-#include "round/PieceSettings.h"
 
 class Mover : public Behaviour, public PieceSettings {
   public:

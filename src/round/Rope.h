@@ -3,8 +3,8 @@
 // in the level: a face, a machine ball or a crate hangs on it and swings when
 // hit. Setting: Length, the rope's length (default: as far as that body is when
 // the level is built); the body must lie within reach of the anchor.
+#include "levels/PieceSettings.h"
 #include "platform/Behaviour.h"
-#include "round/PieceSettings.h"
 
 class LineRenderer;
 class Rigidbody2D;

@@ -1,6 +1,5 @@
 #include "round/SceneTransitionOrigin.h"
 
-#include "levels/XMLFileCtrl.h"
 #include "platform/Physics.h"
 #include "round/ObjectTeleporter.h"
 
@@ -9,7 +8,7 @@ TWINKISS_COMPONENT(SceneTransitionOrigin);
 void SceneTransitionOrigin::Load(const nlohmann::json& data, LoadContext& ctx) {
     // The template's channel; the level file usually overrides it.
     if (auto it = data.find("originTag"); it != data.end() && it->is_string())
-        originTag = XMLFileCtrl::SetTransitionTag(it->get<std::string>());
+        originTag = ChannelFromName(it->get<std::string>());
 }
 
 void SceneTransitionOrigin::Dump(nlohmann::json& out) const {

@@ -2,8 +2,8 @@
 // A plank on a pin at its middle: it tips under the faces and the line and
 // carries a face from one side to the other. Settings: MinAngle and MaxAngle
 // (degrees, both or neither) limit how far it tips.
+#include "levels/PieceSettings.h"
 #include "platform/Behaviour.h"
-#include "round/PieceSettings.h"
 
 class Seesaw : public Behaviour, public PieceSettings {
   public:

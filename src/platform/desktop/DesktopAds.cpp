@@ -2,7 +2,7 @@
 
 #include "platform/Log.h"
 #include "platform/UI.h"
-#include "platform/desktop/ServiceOverlay.h"
+#include "platform/ServiceOverlay.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // Every platform service: interface, desktop implementation, scripted implementation.
-// Adding a service is one line here.
+// The composition root names the backends; adding a service is one line here.
 #include "platform/Services.h"
 
 #include "platform/desktop/DesktopAds.h"

@@ -1,4 +1,4 @@
-#include "platform/desktop/ServiceOverlay.h"
+#include "platform/ServiceOverlay.h"
 
 #include "platform/Log.h"
 #include "platform/UI.h"

@@ -1,4 +1,4 @@
-#include "round/PieceSettings.h"
+#include "levels/PieceSettings.h"
 
 #include "levels/XMLFileCtrl.h"
 

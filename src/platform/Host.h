@@ -1,0 +1,20 @@
+#pragma once
+// What the game asks of the machine it runs on, answered by the backend
+// (platform/sdl/SdlHost.cpp): where the program and the player's data live, the
+// screen's size, and a clock to pace the window's frames by.
+#include <cstdint>
+#include <string>
+
+namespace Host {
+// The folder the running program is in (empty when it cannot be told).
+std::string ProgramDir();
+// The per-user folder for the game's data, without a trailing '/' (empty when none).
+std::string UserDataDir();
+// The screen's size, landscape even on an upright display: the page in device pixels
+// in a browser; the desktop when `window` (false without a display to ask).
+bool LandscapeScreenSize(bool window, int& width, int& height);
+// A monotonic clock in ticks, and its ticks per second.
+uint64_t Ticks();
+uint64_t TicksPerSecond();
+void Sleep(int milliseconds);
+} // namespace Host

@@ -1,0 +1,53 @@
+// The machine as SDL (and, in a browser, the page) tells it.
+#include "platform/Host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
+namespace Host {
+std::string ProgramDir() {
+    std::string dir;
+    if (char* base = SDL_GetBasePath()) {
+        dir = base;
+        SDL_free(base);
+    }
+    return dir;
+}
+
+std::string UserDataDir() {
+    std::string d;
+    if (char* pref = SDL_GetPrefPath("Zentil", "Twinkiss")) {
+        d = pref;
+        SDL_free(pref);
+        while (d.size() > 1 && d.back() == '/')
+            d.pop_back();
+    }
+    return d;
+}
+
+bool LandscapeScreenSize(bool window, int& width, int& height) {
+#ifdef __EMSCRIPTEN__
+    // The page's shape in device pixels, landscape even while the phone is held upright.
+    int w = EM_ASM_INT(return Math.round(window.innerWidth * (window.devicePixelRatio || 1)););
+    int h = EM_ASM_INT(return Math.round(window.innerHeight * (window.devicePixelRatio || 1)););
+    if (w >= 64 && h >= 64) {
+        width = std::max(w, h), height = std::min(w, h);
+        return true;
+    }
+#endif
+    if (!window || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    SDL_DisplayMode mode;
+    // A landscape logical size from the display; portrait displays still get landscape.
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0) return false;
+    width = std::max(mode.w, mode.h), height = std::min(mode.w, mode.h);
+    return true;
+}
+
+uint64_t Ticks() { return SDL_GetPerformanceCounter(); }
+uint64_t TicksPerSecond() { return SDL_GetPerformanceFrequency(); }
+void Sleep(int milliseconds) { SDL_Delay(Uint32(std::max(0, milliseconds))); }
+} // namespace Host
