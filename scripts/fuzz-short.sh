@@ -6,13 +6,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-20}"
 harnesses=(fuzz_pref_table fuzz_pref_file fuzz_level_file fuzz_template_json fuzz_script_parse fuzz_script
-  fuzz_sound_source)
+  fuzz_sound_source fuzz_level_code)
 declare -A seeds=(
   [fuzz_level_file]="tests/fixtures/TestLevels.xml"
   [fuzz_template_json]="assets/Prefab assets/Materials assets/Anim"
   [fuzz_script_parse]="tests/solutions"
   [fuzz_script]="tests/solutions"
   [fuzz_sound_source]="assets/Audio"
+  [fuzz_level_code]="tests/fixtures/codes"
 )
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target "${harnesses[@]}"
@@ -36,7 +37,8 @@ done
 # (a finding prints its whole log).
 # The two script harnesses share one slot: the reading one runs a quarter of the
 # time (thousands of inputs a second), then the one that plays them the rest.
-declare -A share=([fuzz_script_parse]=$((seconds / 4)) [fuzz_script]=$((seconds - seconds / 4)))
+declare -A share=([fuzz_script_parse]=$((seconds / 4)) [fuzz_script]=$((seconds - seconds / 4))
+  [fuzz_level_code]=$((seconds / 4 > 0 ? seconds / 4 : 1)))
 fuzz_one() {
   local h=$1 time=${share[$1]:-$seconds} rc=0
   (cd build/fuzz && "./fuzz/$h" -max_total_time="$time" -print_final_stats=1 -rss_limit_mb=3072 \

@@ -58,5 +58,7 @@ int CheckMain(const std::vector<std::string>& args);
 int SolveMain(const std::vector<std::string>& args);
 int ReportMain(const std::vector<std::string>& args);
 int SheetMain(const std::vector<std::string>& args);
+int EncodeMain(const std::vector<std::string>& args);
+int DecodeMain(const std::vector<std::string>& args);
 
 } // namespace leveltool

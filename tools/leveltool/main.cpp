@@ -9,7 +9,9 @@ const char* USAGE = "usage: leveltool COMMAND ...\n"
                     "  check FILE [--levels A-B] [--solutions DIR]\n"
                     "  solve FILE LEVEL [--seconds S] [--jobs N] [--seed N] [--write SCRIPT]\n"
                     "  report FILE [--levels A-B] [--solutions DIR] [--seconds S] [--jobs N]\n"
-                    "  sheet FILE OUT.png [--levels A-B] [--solutions DIR]\n";
+                    "  sheet FILE OUT.png [--levels A-B] [--solutions DIR]\n"
+                    "  encode FILE LEVEL [--best N]\n"
+                    "  decode CODE [--tag NAME]\n";
 }
 
 int main(int argc, char** argv) {
@@ -23,6 +25,8 @@ int main(int argc, char** argv) {
     if (cmd == "solve") return leveltool::SolveMain(args);
     if (cmd == "report") return leveltool::ReportMain(args);
     if (cmd == "sheet") return leveltool::SheetMain(args);
+    if (cmd == "encode") return leveltool::EncodeMain(args);
+    if (cmd == "decode") return leveltool::DecodeMain(args);
     std::fputs(USAGE, stderr);
     return 2;
 }

@@ -1,0 +1,432 @@
+#include "levels/LevelCode.h"
+
+#include "levels/XMLFileCtrl.h"
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+namespace LevelCode {
+
+namespace {
+constexpr int TEMPLATE_BITS = 7, POS_BITS = 11, ANGLE_BITS = 9, SCALE_BITS = 10, CHANNEL_BITS = 3,
+              COUNT_BITS = 6, SCORE_BITS = 10, LENGTH_BITS = 8;
+constexpr size_t HASH_BYTES = 4;
+constexpr float PI = 3.14159265358979f;
+
+// New templates go at the end: a code names a template by its place here.
+const std::vector<std::string> TEMPLATES = {
+    "EmojBoy", "EmojBoyLeft", "EmojBoyRight", "EmojBoyUp",
+    "EmojGirl", "EmojGirlLeft", "EmojGirlRight", "EmojGirlUp",
+    "EmojSmile", "EmojSmileLeft", "EmojSmileRight", "EmojSmileUp",
+    "EmojDull", "EmojDullLeft", "EmojDullRight", "EmojDullUp",
+    "EmojAngry", "EmojAngryLeft", "EmojAngryRight", "EmojAngryUp",
+    "EmojCry", "EmojCryLeft", "EmojCryRight", "EmojCryUp",
+    "Bar", "Block", "Round", "Triangle", "WallMachine",
+    "ForceMachineUP", "ForceMachineDOWN", "ForceMachineLEFT", "ForceMachineRIGHT", "ForceMachineNone",
+    "ForceMachineBallUP", "ForceMachineBallDOWN", "ForceMachineBallLEFT", "ForceMachineBallRIGHT",
+    "ForceMachineBallNone",
+    "MachineTransitionA", "MachineTransitionB", "MachineTransitionC", "MachineTransitionD",
+    "MachineTransitionE",
+    "MachineTransitionDestinationA", "MachineTransitionDestinationB", "MachineTransitionDestinationC",
+    "MachineTransitionDestinationD", "MachineTransitionDestinationE",
+};
+
+bool IsTeleport(std::string_view name) { return name.find("MachineTransition") != std::string_view::npos; }
+
+class BitWriter {
+  public:
+    void Put(uint32_t value, int bits) {
+        for (int b = bits - 1; b >= 0; --b) {
+            if (used % 8 == 0) bytes.push_back(0);
+            if ((value >> b) & 1u) bytes.back() |= uint8_t(0x80u >> (used % 8));
+            ++used;
+        }
+    }
+    std::vector<uint8_t> bytes;
+
+  private:
+    size_t used = 0;
+};
+
+class BitReader {
+  public:
+    BitReader(const uint8_t* data, size_t size) : data(data), size(size) {}
+    // False once the data runs out; `value` is then 0.
+    bool Get(int bits, uint32_t& value) {
+        value = 0;
+        if (at + size_t(bits) > size * 8) return false;
+        for (int b = 0; b < bits; ++b, ++at)
+            value = (value << 1) | ((data[at / 8] >> (7 - at % 8)) & 1u);
+        return true;
+    }
+    // The bits left in the last byte are all zero.
+    bool RestIsZero() {
+        uint32_t v = 0;
+        while (at % 8 != 0)
+            if (!Get(1, v) || v) return false;
+        return at == size * 8;
+    }
+
+  private:
+    const uint8_t* data;
+    size_t size;
+    size_t at = 0;
+};
+
+uint32_t Signed(int v, int bits) { return uint32_t(v) & ((1u << bits) - 1u); }
+int FromSigned(uint32_t v, int bits) {
+    return (v & (1u << (bits - 1))) ? int(v) - (1 << bits) : int(v);
+}
+int Hundredths(float v) { return int(std::lround(double(v) * 100.0)); }
+
+std::string Number(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", double(v));
+    std::string s = buf;
+    return s == "-0.00" ? "0.00" : s;
+}
+
+void Checksum(const uint8_t* data, size_t size, uint8_t out[HASH_BYTES]) {
+    uint8_t full[crypto_generichash_BYTES_MIN];
+    crypto_generichash(full, sizeof full, data, size, nullptr, 0);
+    std::copy(full, full + HASH_BYTES, out);
+}
+
+size_t CharsFor(size_t bytes) { return (bytes * 4 + 2) / 3; }
+
+std::string PieceName(size_t i, const std::string& name) {
+    return "piece " + std::to_string(i) + (name.empty() ? "" : " (" + name + ")");
+}
+} // namespace
+
+const std::vector<std::string>& Templates() { return TEMPLATES; }
+
+int TemplateIndex(std::string_view name) {
+    auto it = std::find(TEMPLATES.begin(), TEMPLATES.end(), name);
+    return it == TEMPLATES.end() ? -1 : int(it - TEMPLATES.begin());
+}
+
+std::vector<Setting> SettingsOf(std::string_view) { return {}; }
+
+// ---------------------------------------------------------------- XML
+
+bool FromXml(const pugi::xml_node& level, Level& out, std::string& error) {
+    out = {};
+    int count = 0;
+    if (!level || !XMLFileCtrl::ParseInteger(level.child_value("childsCount"), count)) {
+        error = "the level has no whole-number childsCount";
+        return false;
+    }
+    if (count > MAX_PIECES) {
+        error = "the level has " + std::to_string(count) + " pieces; a code holds at most " +
+                std::to_string(MAX_PIECES);
+        return false;
+    }
+    if (const char* best = level.child_value("authorBest"); *best) {
+        if (!XMLFileCtrl::ParseInteger(best, out.authorBest) || out.authorBest < 0 || out.authorBest > MAX_SCORE) {
+            error = "authorBest is not a score from 0 to 1000";
+            return false;
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        const pugi::xml_node entry = level.child(("childOrderNum" + std::to_string(i)).c_str());
+        auto fail = [&](const std::string& what) {
+            error = "entry " + std::to_string(i) + ": " + what;
+            return false;
+        };
+        if (!entry) return fail("missing");
+        Piece p;
+        p.templateName = XMLFileCtrl::TemplateName(entry.child_value("prefab"));
+        if (TemplateIndex(p.templateName) < 0)
+            return fail("template \"" + p.templateName + "\" is not one a code can name");
+        float pos[3], rot[4], scale[3];
+        if (!XMLFileCtrl::ParseNumbers(entry.child_value("Pos"), 3, pos)) return fail("Pos is not three numbers");
+        if (!XMLFileCtrl::ParseNumbers(entry.child_value("Rote"), 4, rot)) return fail("Rote is not four numbers");
+        if (!XMLFileCtrl::ParseNumbers(entry.child_value("Scale"), 3, scale))
+            return fail("Scale is not three numbers");
+        if (std::fabs(pos[0]) > POS_LIMIT + 0.005f || std::fabs(pos[1]) > POS_LIMIT + 0.005f)
+            return fail("the position lies beyond the " + Number(POS_LIMIT) + " units a code holds");
+        if (Hundredths(pos[2]) != 0) return fail("the position's z is not 0");
+        const float len = std::sqrt(rot[0] * rot[0] + rot[1] * rot[1] + rot[2] * rot[2] + rot[3] * rot[3]);
+        if (len < 1e-6f) return fail("Rote is not a rotation");
+        if (std::fabs(rot[0] / len) > 0.01f || std::fabs(rot[1] / len) > 0.01f)
+            return fail("the piece turns about another axis than z");
+        int deg = int(std::lround(2.0 * std::atan2(double(rot[2]), double(rot[3])) * 180.0 / PI));
+        deg = ((deg % 360) + 360) % 360;
+        p.angle = deg > 180 ? deg - 360 : deg;
+        for (float s : {scale[0], scale[1]})
+            if (s < SCALE_MIN - 0.005f || s > SCALE_MAX + 0.005f)
+                return fail("a scale outside " + Number(SCALE_MIN) + " to " + Number(SCALE_MAX));
+        if (Hundredths(scale[2]) != 100) return fail("the scale's z is not 1");
+        p.x = float(Hundredths(pos[0])) / 100.0f;
+        p.y = float(Hundredths(pos[1])) / 100.0f;
+        p.sx = float(Hundredths(scale[0])) / 100.0f;
+        p.sy = float(Hundredths(scale[1])) / 100.0f;
+        if (IsTeleport(p.templateName)) {
+            pugi::xml_node tag = entry.child("TransTag");
+            if (!tag) return fail("a teleport without TransTag");
+            p.channel = int(XMLFileCtrl::SetTransitionTag(tag.child_value()));
+        }
+        for (const Setting& s : SettingsOf(p.templateName)) {
+            pugi::xml_node el = entry.child(s.element);
+            if (!el) continue;
+            std::vector<float> values(size_t(s.count));
+            if (!XMLFileCtrl::ParseNumbers(el.child_value(), s.count, values.data()))
+                return fail(std::string(s.element) + " is not " + std::to_string(s.count) + " numbers");
+            const float top = s.min + s.step * float((1u << s.bits) - 1u);
+            for (float& v : values) {
+                if (v < s.min - s.step / 2 || v > top + s.step / 2)
+                    return fail(std::string(s.element) + " holds a number outside " + Number(s.min) + " to " +
+                                Number(top));
+                v = s.min + s.step * float(std::lround((v - s.min) / s.step));
+            }
+            p.settings.emplace_back(s.element, std::move(values));
+        }
+        out.pieces.push_back(std::move(p));
+    }
+    return true;
+}
+
+std::string ToXml(const Level& level, const std::string& tag) {
+    std::string x = "<" + tag + ">\n  <childsCount>" + std::to_string(level.pieces.size()) + "</childsCount>\n";
+    for (size_t i = 0; i < level.pieces.size(); ++i) {
+        const Piece& p = level.pieces[i];
+        const float half = float(p.angle) * PI / 360.0f;
+        const std::string n = "childOrderNum" + std::to_string(i);
+        x += "  <" + n + ">\n";
+        x += "    <prefab>" + p.templateName + " " + std::to_string(i) + "</prefab>\n";
+        x += "    <Pos>" + XMLFileCtrl::Vector3ToString({p.x, p.y, 0}) + "</Pos>\n";
+        x += "    <Rote>" + XMLFileCtrl::QuaternionToString({0, 0, std::sin(half), std::cos(half)}) + "</Rote>\n";
+        x += "    <Scale>" + XMLFileCtrl::Vector3ToString({p.sx, p.sy, 1}) + "</Scale>\n";
+        if (p.channel >= 0) x += "    <TransTag>" + std::string(1, char('A' + p.channel)) + "</TransTag>\n";
+        for (const auto& [element, values] : p.settings) {
+            std::string text;
+            for (float v : values)
+                text += (text.empty() ? "" : ",") + Number(v);
+            x += "    <" + element + ">" + text + "</" + element + ">\n";
+        }
+        x += "  </" + n + ">\n";
+    }
+    x += "  <authorBest>" + std::to_string(level.authorBest) + "</authorBest>\n";
+    x += "</" + tag + ">\n";
+    return x;
+}
+
+// ---------------------------------------------------------------- code
+
+std::string Encode(const Level& level, std::string& error) {
+    if (level.pieces.size() > size_t(MAX_PIECES)) {
+        error = "a code holds at most " + std::to_string(MAX_PIECES) + " pieces";
+        return {};
+    }
+    if (level.authorBest < 0 || level.authorBest > MAX_SCORE) {
+        error = "the author's best is not a score from 0 to 1000";
+        return {};
+    }
+    BitWriter w;
+    w.Put(0, LENGTH_BITS); // dropped again: keeps the fields on the bytes they occupy in the code
+    w.Put(uint32_t(level.pieces.size()), COUNT_BITS);
+    w.Put(uint32_t(level.authorBest), SCORE_BITS);
+    for (size_t i = 0; i < level.pieces.size(); ++i) {
+        const Piece& p = level.pieces[i];
+        auto fail = [&](const std::string& what) {
+            error = PieceName(i, p.templateName) + ": " + what;
+            return std::string();
+        };
+        const int t = TemplateIndex(p.templateName);
+        if (t < 0) return fail("not a template a code can name");
+        const int x = Hundredths(p.x), y = Hundredths(p.y);
+        const int limit = 1 << (POS_BITS - 1);
+        if (x < -limit || x >= limit || y < -limit || y >= limit)
+            return fail("the position lies beyond what a code holds");
+        w.Put(uint32_t(t), TEMPLATE_BITS);
+        w.Put(Signed(x, POS_BITS), POS_BITS);
+        w.Put(Signed(y, POS_BITS), POS_BITS);
+        w.Put(uint32_t(((p.angle % 360) + 360) % 360), ANGLE_BITS);
+        const int sx = Hundredths(p.sx) - Hundredths(SCALE_MIN), sy = Hundredths(p.sy) - Hundredths(SCALE_MIN);
+        const int scaleTop = (1 << SCALE_BITS) - 1;
+        if (sx < 0 || sy < 0 || sx > scaleTop || sy > scaleTop)
+            return fail("a scale outside " + Number(SCALE_MIN) + " to " + Number(SCALE_MAX));
+        const bool scaled = Hundredths(p.sx) != 100 || Hundredths(p.sy) != 100;
+        w.Put(scaled, 1);
+        if (scaled) {
+            w.Put(uint32_t(sx), SCALE_BITS);
+            w.Put(uint32_t(sy), SCALE_BITS);
+        }
+        if (IsTeleport(p.templateName)) {
+            if (p.channel < 0 || p.channel > 4) return fail("a teleport without a letter A to E");
+            w.Put(uint32_t(p.channel), CHANNEL_BITS);
+        }
+        for (const Setting& s : SettingsOf(p.templateName)) {
+            auto it = std::find_if(p.settings.begin(), p.settings.end(),
+                                   [&](const auto& e) { return e.first == s.element; });
+            w.Put(it != p.settings.end(), 1);
+            if (it == p.settings.end()) continue;
+            if (it->second.size() != size_t(s.count))
+                return fail(std::string(s.element) + " needs " + std::to_string(s.count) + " numbers");
+            for (float v : it->second) {
+                const long n = std::lround((v - s.min) / s.step);
+                if (n < 0 || n >= (1L << s.bits)) return fail(std::string(s.element) + " is out of its range");
+                w.Put(uint32_t(n), s.bits);
+            }
+        }
+    }
+    std::vector<uint8_t> bytes = std::move(w.bytes);
+    bytes.erase(bytes.begin()); // the length byte: Seal writes it
+    std::string code = Seal(bytes);
+    if (code.empty()) error = "the level is too big for a code";
+    return code;
+}
+
+std::string Seal(const std::vector<uint8_t>& payload) {
+    const size_t total = 1 + payload.size() + HASH_BYTES;
+    if (total > size_t(MAX_BYTES)) return {};
+    std::vector<uint8_t> bytes;
+    bytes.reserve(total);
+    bytes.push_back(uint8_t(total));
+    bytes.insert(bytes.end(), payload.begin(), payload.end());
+    uint8_t hash[HASH_BYTES];
+    Checksum(bytes.data(), bytes.size(), hash);
+    bytes.insert(bytes.end(), hash, hash + HASH_BYTES);
+
+    std::string text(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_URLSAFE_NO_PADDING), '\0');
+    sodium_bin2base64(text.data(), text.size(), bytes.data(), bytes.size(), sodium_base64_VARIANT_URLSAFE_NO_PADDING);
+    text.resize(std::char_traits<char>::length(text.c_str()));
+    return std::string(PREFIX_LETTERS) + std::to_string(VERSION) + "." + text;
+}
+
+bool Decode(std::string_view code, Level& out, std::string& error) {
+    out = {};
+    constexpr std::string_view WHITE = " \t\r\n";
+    const size_t b = code.find_first_not_of(WHITE);
+    if (b == std::string_view::npos) {
+        error = "the level code is empty";
+        return false;
+    }
+    code = code.substr(b, code.find_last_not_of(WHITE) - b + 1);
+    if (code.size() > MAX_CHARS) {
+        error = "the level code is too long (" + std::to_string(code.size()) + " characters; a code has at most " +
+                std::to_string(MAX_CHARS) + ")";
+        return false;
+    }
+    // "tk" + version + "."
+    const size_t dot = code.find('.');
+    auto digits = code.substr(PREFIX_LETTERS.size(), dot == std::string_view::npos ? 0 : dot - PREFIX_LETTERS.size());
+    if (code.substr(0, PREFIX_LETTERS.size()) != PREFIX_LETTERS || dot == std::string_view::npos ||
+        digits.empty() || digits.size() > 4 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        error = "this is not a Twinkiss level code (it does not start with \"tk1.\")";
+        return false;
+    }
+    const int version = std::stoi(std::string(digits));
+    if (version > VERSION) {
+        error = "the level code is from a newer version of the game (format " + std::to_string(version) +
+                "; this one reads " + std::to_string(VERSION) + ")";
+        return false;
+    }
+    if (version != VERSION) {
+        error = "the level code has an unknown format number " + std::to_string(version);
+        return false;
+    }
+    const std::string_view body = code.substr(dot + 1);
+    for (size_t i = 0; i < body.size(); ++i) {
+        const char c = body[i];
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                        c == '_';
+        if (!ok) {
+            const unsigned char u = static_cast<unsigned char>(c);
+            char shown[16];
+            if (u >= 0x21 && u < 0x7f)
+                std::snprintf(shown, sizeof shown, "'%c'", c);
+            else
+                std::snprintf(shown, sizeof shown, "byte 0x%02x", u);
+            error = "the level code is damaged: " + std::string(shown) + " at character " +
+                    std::to_string(dot + 2 + i) + " is not part of a code";
+            return false;
+        }
+    }
+    uint8_t bytes[MAX_BYTES + 16];
+    size_t size = 0;
+    if (body.empty() || body.size() % 4 == 1 ||
+        sodium_base642bin(bytes, sizeof bytes, body.data(), body.size(), nullptr, &size, nullptr,
+                          sodium_base64_VARIANT_URLSAFE_NO_PADDING) != 0) {
+        error = "the level code is damaged: its last character is cut or changed";
+        return false;
+    }
+    const size_t declared = bytes[0];
+    if (size < HASH_BYTES + 1 || size < declared) {
+        error = "the level code is cut short (" + std::to_string(body.size()) + " of its " +
+                std::to_string(CharsFor(std::max(declared, HASH_BYTES + 1))) + " characters after \"tk1.\")";
+        return false;
+    }
+    if (size > declared) {
+        error = "the level code has " + std::to_string(body.size() - CharsFor(declared)) +
+                " characters too many at its end";
+        return false;
+    }
+    uint8_t hash[HASH_BYTES];
+    Checksum(bytes, size - HASH_BYTES, hash);
+    if (!std::equal(hash, hash + HASH_BYTES, bytes + size - HASH_BYTES)) {
+        error = "the level code is damaged: its checksum does not match (a character was changed)";
+        return false;
+    }
+
+    // The checksum holds: what follows fails only for a code no game wrote.
+    BitReader r(bytes + 1, size - 1 - HASH_BYTES);
+    auto bad = [&](const std::string& what) {
+        error = "the level code is damaged: " + what;
+        out = {};
+        return false;
+    };
+    uint32_t count = 0, best = 0;
+    if (!r.Get(COUNT_BITS, count) || !r.Get(SCORE_BITS, best)) return bad("it ends inside its header");
+    if (best > uint32_t(MAX_SCORE)) return bad("the author's best " + std::to_string(best) + " is above 1000");
+    out.authorBest = int(best);
+    for (uint32_t i = 0; i < count; ++i) {
+        Piece p;
+        uint32_t t = 0, x = 0, y = 0, a = 0, scaled = 0;
+        if (!r.Get(TEMPLATE_BITS, t) || !r.Get(POS_BITS, x) || !r.Get(POS_BITS, y) || !r.Get(ANGLE_BITS, a) ||
+            !r.Get(1, scaled))
+            return bad("it ends inside " + PieceName(i, ""));
+        if (t >= TEMPLATES.size()) return bad(PieceName(i, "") + " names template number " + std::to_string(t) +
+                                              ", which this version does not know");
+        p.templateName = TEMPLATES[t];
+        if (a >= 360) return bad(PieceName(i, p.templateName) + " turns by " + std::to_string(a) + " degrees");
+        p.x = float(FromSigned(x, POS_BITS)) / 100.0f;
+        p.y = float(FromSigned(y, POS_BITS)) / 100.0f;
+        p.angle = a > 180 ? int(a) - 360 : int(a);
+        if (scaled) {
+            uint32_t sx = 0, sy = 0;
+            if (!r.Get(SCALE_BITS, sx) || !r.Get(SCALE_BITS, sy)) return bad("it ends inside " + PieceName(i, ""));
+            p.sx = float(int(sx) + Hundredths(SCALE_MIN)) / 100.0f;
+            p.sy = float(int(sy) + Hundredths(SCALE_MIN)) / 100.0f;
+        }
+        if (IsTeleport(p.templateName)) {
+            uint32_t c = 0;
+            if (!r.Get(CHANNEL_BITS, c)) return bad("it ends inside " + PieceName(i, ""));
+            if (c > 4) return bad(PieceName(i, p.templateName) + " has no teleport letter");
+            p.channel = int(c);
+        }
+        for (const Setting& s : SettingsOf(p.templateName)) {
+            uint32_t present = 0;
+            if (!r.Get(1, present)) return bad("it ends inside " + PieceName(i, ""));
+            if (!present) continue;
+            std::vector<float> values;
+            for (int k = 0; k < s.count; ++k) {
+                uint32_t n = 0;
+                if (!r.Get(s.bits, n)) return bad("it ends inside " + PieceName(i, ""));
+                values.push_back(s.min + s.step * float(n));
+            }
+            p.settings.emplace_back(s.element, std::move(values));
+        }
+        out.pieces.push_back(std::move(p));
+    }
+    if (!r.RestIsZero()) return bad("it has data after its last piece");
+    return true;
+}
+
+} // namespace LevelCode

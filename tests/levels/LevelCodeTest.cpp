@@ -1,0 +1,188 @@
+// Level codes: every shipped level goes to a code and back, a code stays short,
+// and a damaged code is refused with a message saying what is wrong with it.
+#include "levels/LevelCode.h"
+#include "levels/XMLFileCtrl.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+namespace {
+
+LevelCode::Level FromText(const std::string& xml, const char* tag) {
+    pugi::xml_document doc;
+    EXPECT_TRUE(doc.load_string(xml.c_str()));
+    LevelCode::Level level;
+    std::string error;
+    EXPECT_TRUE(LevelCode::FromXml(doc.child(tag), level, error)) << error;
+    return level;
+}
+
+std::string CodeOf(const LevelCode::Level& level) {
+    std::string error;
+    std::string code = LevelCode::Encode(level, error);
+    EXPECT_FALSE(code.empty()) << error;
+    return code;
+}
+
+// The entry as the file holds it, read with the loader's own number rules.
+void ExpectSame(const pugi::xml_node& entry, const LevelCode::Piece& p, const std::string& where) {
+    float pos[3], rot[4], scale[3];
+    ASSERT_TRUE(XMLFileCtrl::ParseNumbers(entry.child_value("Pos"), 3, pos)) << where;
+    ASSERT_TRUE(XMLFileCtrl::ParseNumbers(entry.child_value("Rote"), 4, rot)) << where;
+    ASSERT_TRUE(XMLFileCtrl::ParseNumbers(entry.child_value("Scale"), 3, scale)) << where;
+    EXPECT_EQ(p.templateName, XMLFileCtrl::TemplateName(entry.child_value("prefab"))) << where;
+    EXPECT_NEAR(p.x, pos[0], 0.0051) << where;
+    EXPECT_NEAR(p.y, pos[1], 0.0051) << where;
+    EXPECT_NEAR(p.sx, scale[0], 0.0051) << where;
+    EXPECT_NEAR(p.sy, scale[1], 0.0051) << where;
+    double angle = 2 * std::atan2(rot[2], rot[3]) * 180 / 3.14159265358979;
+    double diff = std::remainder(double(p.angle) - angle, 360.0);
+    EXPECT_LE(std::fabs(diff), 0.5 + 1e-6) << where << " angle " << angle << " came back as " << p.angle;
+    EXPECT_GT(p.angle, -180) << where;
+    EXPECT_LE(p.angle, 180) << where;
+    if (entry.child("TransTag")) {
+        EXPECT_EQ(p.channel, int(XMLFileCtrl::SetTransitionTag(entry.child_value("TransTag")))) << where;
+    }
+}
+
+TEST(LevelCode, EveryShippedLevelGoesToACodeAndBack) {
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(TWINKISS_ASSETS_DIR "/LevelDataDoc.xml"));
+    int levels = 0;
+    for (int n = 1; n <= 90; ++n) {
+        const std::string tag = "level" + std::to_string(n);
+        pugi::xml_node node = doc.child("LevelData").child(tag.c_str());
+        if (!node) continue;
+        ++levels;
+        LevelCode::Level level;
+        std::string error;
+        ASSERT_TRUE(LevelCode::FromXml(node, level, error)) << tag << ": " << error;
+        level.authorBest = 1000 - n;
+        const std::string code = CodeOf(level);
+        LevelCode::Level back;
+        ASSERT_TRUE(LevelCode::Decode(code, back, error)) << tag << ": " << error;
+        EXPECT_EQ(back.authorBest, 1000 - n);
+        int count = 0;
+        XMLFileCtrl::ParseInteger(node.child_value("childsCount"), count);
+        ASSERT_EQ(int(back.pieces.size()), count) << tag;
+        for (int i = 0; i < count; ++i)
+            ExpectSame(node.child(("childOrderNum" + std::to_string(i)).c_str()), back.pieces[size_t(i)],
+                       tag + " entry " + std::to_string(i));
+        // The printed entry reads back as the same level, and so codes the same.
+        EXPECT_EQ(CodeOf(FromText(LevelCode::ToXml(back, "lv"), "lv")), code) << tag;
+    }
+    EXPECT_EQ(levels, 90);
+}
+
+TEST(LevelCode, TenPiecesOfTheLargestKindFitIn160Characters) {
+    LevelCode::Level level;
+    level.authorBest = 1000;
+    for (int i = 0; i < 10; ++i) {
+        LevelCode::Piece p;
+        p.templateName = "MachineTransitionDestinationE"; // a teleport carries its letter too
+        p.x = -10.24f + float(i);
+        p.y = 10.23f;
+        p.angle = 180 - i;
+        p.sx = LevelCode::SCALE_MAX;
+        p.sy = LevelCode::SCALE_MIN;
+        p.channel = 4;
+        level.pieces.push_back(p);
+    }
+    const std::string code = CodeOf(level);
+    EXPECT_LE(code.size(), 160u) << code;
+    LevelCode::Level back;
+    std::string error;
+    ASSERT_TRUE(LevelCode::Decode(code, back, error)) << error;
+    EXPECT_FLOAT_EQ(back.pieces[0].x, -10.24f);
+    EXPECT_FLOAT_EQ(back.pieces[9].sx, LevelCode::SCALE_MAX);
+    EXPECT_EQ(back.pieces[0].angle, 180);
+}
+
+TEST(LevelCode, WhatACodeCannotCarryIsRefusedWhenEncoding) {
+    const struct {
+        const char* entry;
+        const char* error;
+    } cases[] = {
+        {"<prefab>NoSuch 0</prefab><Pos>0,0,0</Pos><Rote>0,0,0,1</Rote><Scale>1,1,1</Scale>", "NoSuch"},
+        {"<prefab>Bar 0</prefab><Pos>11,0,0</Pos><Rote>0,0,0,1</Rote><Scale>1,1,1</Scale>", "beyond"},
+        {"<prefab>Bar 0</prefab><Pos>0,0,1</Pos><Rote>0,0,0,1</Rote><Scale>1,1,1</Scale>", "z is not 0"},
+        {"<prefab>Bar 0</prefab><Pos>0,0,0</Pos><Rote>0.7,0,0,0.7</Rote><Scale>1,1,1</Scale>", "another axis"},
+        {"<prefab>Bar 0</prefab><Pos>0,0,0</Pos><Rote>0,0,0,1</Rote><Scale>0,1,1</Scale>", "scale outside"},
+        {"<prefab>MachineTransitionA 0</prefab><Pos>0,0,0</Pos><Rote>0,0,0,1</Rote><Scale>1,1,1</Scale>",
+         "TransTag"},
+        {"<prefab>Bar 0</prefab><Pos>0,0</Pos><Rote>0,0,0,1</Rote><Scale>1,1,1</Scale>", "Pos"},
+    };
+    for (const auto& c : cases) {
+        pugi::xml_document doc;
+        const std::string xml =
+            std::string("<l><childsCount>1</childsCount><childOrderNum0>") + c.entry + "</childOrderNum0></l>";
+        ASSERT_TRUE(doc.load_string(xml.c_str()));
+        LevelCode::Level level;
+        std::string error;
+        EXPECT_FALSE(LevelCode::FromXml(doc.child("l"), level, error)) << c.entry;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.entry << " -> " << error;
+    }
+}
+
+TEST(LevelCode, DamagedCodesAreRefusedWithWhatIsWrong) {
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(TWINKISS_ASSETS_DIR "/LevelDataDoc.xml"));
+    LevelCode::Level level;
+    std::string error;
+    ASSERT_TRUE(LevelCode::FromXml(doc.child("LevelData").child("level30"), level, error)) << error;
+    const std::string good = CodeOf(level);
+    const size_t body = good.find('.') + 1;
+
+    std::string noise;
+    std::mt19937 random(7);
+    const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    for (int i = 0; i < 27000; ++i)
+        noise += alphabet[random() % 64];
+
+    std::vector<std::pair<std::string, std::string>> cases = {
+        {"", "empty"},
+        {"   \n", "empty"},
+        {"https://example.org/", "not a Twinkiss level code"},
+        {"tk.AAAA", "not a Twinkiss level code"},
+        {"TK1." + good.substr(body), "not a Twinkiss level code"},
+        {"tk2." + good.substr(body), "newer version"},
+        {"tk0." + good.substr(body), "unknown format"},
+        {"tk1." + noise, "too long"},
+        {"tk1.", "damaged"},
+        {good.substr(0, body + 20), "cut short"},
+        {good.substr(0, good.size() - 1), "cut"},
+        {good + "AAAA", "too many"},
+        {good.substr(0, body + 3) + "=" + good.substr(body + 4), "'=' at character"},
+        {good.substr(0, body + 3) + "\xc3\xa9" + good.substr(body + 5), "byte 0xc3"},
+    };
+    // Every single bit flipped, in each character of the body.
+    for (size_t at = body; at < good.size(); ++at) {
+        const std::string chars = alphabet;
+        const size_t v = chars.find(good[at]);
+        for (int bit = 0; bit < 6; ++bit) {
+            std::string flipped = good;
+            flipped[at] = alphabet[v ^ (1u << bit)];
+            cases.emplace_back(flipped, "damaged");
+        }
+    }
+    for (const auto& [code, why] : cases) {
+        LevelCode::Level out;
+        std::string message;
+        EXPECT_FALSE(LevelCode::Decode(code, out, message)) << code;
+        EXPECT_TRUE(out.pieces.empty()) << code;
+        EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+        if (why == "damaged")
+            EXPECT_TRUE(message.find("damaged") != std::string::npos || message.find("cut") != std::string::npos ||
+                        message.find("too many") != std::string::npos)
+                << code << " -> " << message;
+        else
+            EXPECT_NE(message.find(why), std::string::npos) << code.substr(0, 80) << " -> " << message;
+    }
+    // White space around a pasted code is no damage.
+    LevelCode::Level out;
+    EXPECT_TRUE(LevelCode::Decode("  " + good + "\n", out, error)) << error;
+}
+
+} // namespace
