@@ -1,6 +1,7 @@
 // The level code reader: any text is read as a code, and any bytes are also sealed
 // with a true length and checksum so the fields behind the checksum are reached. A
-// code that reads must print, read back from its print and code again to the same level.
+// code that reads must print, read back from its print and code again to the same level
+// (angles to within a degree).
 #include "levels/LevelCode.h"
 
 #include <cstdlib>
@@ -22,7 +23,15 @@ void Check(const std::string& code) {
     const std::string recoded = LevelCode::Encode(again, error);
     LevelCode::Level third;
     if (recoded.empty() || !LevelCode::Decode(recoded, third, error)) std::abort();
-    if (LevelCode::ToXml(third, "level") != xml) std::abort();
+    // The entry's rotation has two decimals, which keeps an angle to within a degree.
+    if (third.pieces.size() != level.pieces.size() || third.authorBest != level.authorBest) std::abort();
+    for (size_t i = 0; i < level.pieces.size(); ++i) {
+        LevelCode::Piece a = level.pieces[i], b = third.pieces[i];
+        const int turn = ((a.angle - b.angle) % 360 + 360) % 360;
+        if (turn > 1 && turn < 359) std::abort();
+        a.angle = b.angle = 0;
+        if (LevelCode::ToXml({{a}, 0}, "p") != LevelCode::ToXml({{b}, 0}, "p")) std::abort();
+    }
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "app/Driver.h"
 #include "app/Monkey.h"
+#include "levels/SharedLevel.h"
 #include "platform/Animation.h"
 #include "platform/Audio.h"
 #include "platform/Host.h"
@@ -38,7 +39,7 @@ const char* Usage() {
     return "usage: twinkiss [--headless] [--script FILE] [--seed N] [--data-dir DIR] [--assets DIR]\n"
            "                [--screen WxH] [--scene NAME] [--level-file FILE] [--verbose]\n"
            "                [--service NAME.KEY=VALUE]...\n"
-           "                [--trace FILE] [--monkey N]\n"
+           "                [--trace FILE] [--monkey N] [--level-code CODE]\n"
            "       twinkiss --help | --version\n";
 }
 
@@ -55,6 +56,8 @@ const char* Help() {
            "  --screen WxH        screen size in pixels, like 1920x1080\n"
            "  --scene NAME        load another scene than Main\n"
            "  --level-file FILE   read the levels from FILE\n"
+           "  --level-code CODE   open a shared level: \"Play\" starts it, the game's own progress\n"
+           "                      is left alone (a code that cannot be read is said on a card)\n"
            "  --service NAME.KEY=VALUE  a setting of a desktop service, like ads.fail=all\n"
            "                      (see docs/automation.md)\n"
            "  --verbose           print every log line on the terminal, not only warnings and errors\n"
@@ -120,6 +123,10 @@ int ParseCommandLine(int argc, const char* const* argv, AppOptions& out, std::st
             const char* v = value("a file");
             if (!v) return 2;
             out.levelFile = v;
+        } else if (a == "--level-code") {
+            const char* v = value("a level code");
+            if (!v) return 2;
+            out.levelCode = v;
         } else if (a == "--screen") {
             const char* v = value("WxH");
             if (!v) return 2;
@@ -318,6 +325,15 @@ bool App::Start() {
     if (!options.levelFile.empty()) Resources::SetLevelFile(options.levelFile);
     bool scripted = options.scriptedServices.value_or(options.headless);
     Services::Install(scripted ? Services::Mode::Scripted : Services::Mode::Desktop, options.serviceSettings);
+
+    // A shared level from the command line or a link; one that cannot be read leaves
+    // the game on its own level, and the card says why.
+    SharedLevel::Leave();
+    SharedLevel::TakeRefusal();
+    if (options.levelCode) {
+        std::string why;
+        if (!SharedLevel::Open(*options.levelCode, why)) SharedLevel::ReportRefusal(why);
+    }
 
     const Template* scene = Resources::LoadTemplate(options.scene);
     if (!scene) return false;

@@ -19,6 +19,7 @@ struct AppOptions {
     int screenWidth = 0, screenHeight = 0; // 0: from the display (or 1920x1080 headless)
     std::string scene = "Main";
     std::string levelFile;
+    std::optional<std::string> levelCode; // a shared level to open (--level-code, a link's #level=)
     double frameTime = 1.0 / 60.0; // headless frame length in game seconds
     bool verbose = false;          // info lines on the terminal too
     std::string trace;             // a line per frame with the bodies' hash

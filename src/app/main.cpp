@@ -13,9 +13,29 @@
 #include <emscripten.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace {
 std::unique_ptr<App> app;
+
+// A shared level's code from the page's address, "...#level=CODE"; none without one.
+// At most 64 KB is taken: a longer text is refused as too long either way.
+std::optional<std::string> LevelCodeFromAddress() {
+    int size = EM_ASM_INT({
+        var m = (location.hash || "").match(/[#&]level=([^&]*)/);
+        if (!m) return 0;
+        var code = m[1];
+        try { code = decodeURIComponent(code); } catch (e) {}
+        Module.twinkissLevelCode = code;
+        return Math.min(lengthBytesUTF8(code), 65536) + 1;
+    });
+    if (size <= 0) return std::nullopt;
+    std::string code(size_t(size), '\0');
+    EM_ASM({ stringToUTF8(Module.twinkissLevelCode, $0, $1); }, code.data(), size);
+    code.resize(std::char_traits<char>::length(code.c_str()));
+    return code;
+}
 
 // The browser owns the loop: one frame per call, handing back every time.
 void WebFrame() {
@@ -25,6 +45,7 @@ void WebFrame() {
         AppOptions options;
         options.dataDir = "/data";
         options.storeFiles = &WebFileLayer::Instance();
+        options.levelCode = LevelCodeFromAddress();
         app = std::make_unique<App>(options);
         if (!app->Start()) {
             EM_ASM(if (Module.twinkissFailed) Module.twinkissFailed(););

@@ -81,7 +81,8 @@ uint32_t Signed(int v, int bits) { return uint32_t(v) & ((1u << bits) - 1u); }
 int FromSigned(uint32_t v, int bits) {
     return (v & (1u << (bits - 1))) ? int(v) - (1 << bits) : int(v);
 }
-int Hundredths(float v) { return int(std::lround(double(v) * 100.0)); }
+// Far beyond any field's range is all the same: clamped so the rounding stays defined.
+int Hundredths(float v) { return int(std::lround(std::clamp(double(v), -1e6, 1e6) * 100.0)); }
 
 std::string Number(float v) {
     char buf[32];
@@ -148,7 +149,9 @@ bool FromXml(const pugi::xml_node& level, Level& out, std::string& error) {
         if (!XMLFileCtrl::ParseNumbers(entry.child_value("Rote"), 4, rot)) return fail("Rote is not four numbers");
         if (!XMLFileCtrl::ParseNumbers(entry.child_value("Scale"), 3, scale))
             return fail("Scale is not three numbers");
-        if (std::fabs(pos[0]) > POS_LIMIT + 0.005f || std::fabs(pos[1]) > POS_LIMIT + 0.005f)
+        const int limit = 1 << (POS_BITS - 1);
+        if (Hundredths(pos[0]) < -limit || Hundredths(pos[0]) >= limit || Hundredths(pos[1]) < -limit ||
+            Hundredths(pos[1]) >= limit)
             return fail("the position lies beyond the " + Number(POS_LIMIT) + " units a code holds");
         if (Hundredths(pos[2]) != 0) return fail("the position's z is not 0");
         const float len = std::sqrt(rot[0] * rot[0] + rot[1] * rot[1] + rot[2] * rot[2] + rot[3] * rot[3]);
@@ -182,7 +185,7 @@ bool FromXml(const pugi::xml_node& level, Level& out, std::string& error) {
                 if (v < s.min - s.step / 2 || v > top + s.step / 2)
                     return fail(std::string(s.element) + " holds a number outside " + Number(s.min) + " to " +
                                 Number(top));
-                v = s.min + s.step * float(std::lround((v - s.min) / s.step));
+                v = s.min + s.step * std::round((v - s.min) / s.step);
             }
             p.settings.emplace_back(s.element, std::move(values));
         }
@@ -269,8 +272,8 @@ std::string Encode(const Level& level, std::string& error) {
             if (it->second.size() != size_t(s.count))
                 return fail(std::string(s.element) + " needs " + std::to_string(s.count) + " numbers");
             for (float v : it->second) {
-                const long n = std::lround((v - s.min) / s.step);
-                if (n < 0 || n >= (1L << s.bits)) return fail(std::string(s.element) + " is out of its range");
+                const double n = std::round(std::clamp(double((v - s.min) / s.step), -1.0, 1e9));
+                if (n < 0 || n >= double(1L << s.bits)) return fail(std::string(s.element) + " is out of its range");
                 w.Put(uint32_t(n), s.bits);
             }
         }
@@ -315,10 +318,11 @@ bool Decode(std::string_view code, Level& out, std::string& error) {
     }
     // "tk" + version + "."
     const size_t dot = code.find('.');
-    auto digits = code.substr(PREFIX_LETTERS.size(), dot == std::string_view::npos ? 0 : dot - PREFIX_LETTERS.size());
-    if (code.substr(0, PREFIX_LETTERS.size()) != PREFIX_LETTERS || dot == std::string_view::npos ||
-        digits.empty() || digits.size() > 4 ||
-        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    const bool prefixed = code.substr(0, PREFIX_LETTERS.size()) == PREFIX_LETTERS && dot != std::string_view::npos &&
+                          dot > PREFIX_LETTERS.size() && dot <= PREFIX_LETTERS.size() + 4;
+    const std::string_view digits =
+        prefixed ? code.substr(PREFIX_LETTERS.size(), dot - PREFIX_LETTERS.size()) : std::string_view();
+    if (!prefixed || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         error = "this is not a Twinkiss level code (it does not start with \"tk1.\")";
         return false;
     }

@@ -268,21 +268,43 @@ void XMLFileCtrl::LoadLevelDataXml(int levelNum) {
     // "/LevelData/levelN/childOrderNumI/Pos": the first element of each name counts, so
     // the level and entry elements are looked up once and their fields below them.
     const std::string where = "level file " + xmlDoc->source + ": "; // which file a data error is in
-    const pugi::xml_node levelNode = NodeAt(xmlDoc->doc, "/LevelData/" + level);
+    BuildEntries(NodeAt(xmlDoc->doc, "/LevelData/" + level), level, [&](const std::string& what) {
+        report(where + what);
+    });
+}
+
+bool XMLFileCtrl::BuildLevelText(std::string_view xmlText, std::string& error, std::vector<GameObject*>* built) {
+    DestroyAllChildren();
+    pugi::xml_document doc;
+    if (pugi::xml_parse_result r = doc.load_buffer(xmlText.data(), xmlText.size()); !r) {
+        error = std::string("the level is not valid XML: ") + r.description();
+        return false;
+    }
+    error.clear();
+    BuildEntries(doc.document_element(), "the level", [&](const std::string& what) {
+        if (error.empty()) error = what;
+    }, built);
+    return error.empty();
+}
+
+void XMLFileCtrl::BuildEntries(const pugi::xml_node& levelNode, const std::string& level,
+                               const std::function<void(const std::string&)>& report,
+                               std::vector<GameObject*>* built) {
+    if (built) built->clear();
     auto countText = levelNode ? TextAt(levelNode, "childsCount") : std::nullopt;
     int count = 0;
     if (!countText) {
-        report(where + level + " has no childsCount; nothing is built");
+        report(level + " has no childsCount; nothing is built");
         return;
     }
     if (!ParseInteger(*countText, count)) {
-        report(where + level + " childsCount \"" + *countText + "\" is not an integer");
+        report(level + " childsCount \"" + *countText + "\" is not an integer");
         return;
     }
     for (int i = 0; i < count; ++i) {
         const pugi::xml_node entry = NodeAt(levelNode, "childOrderNum" + std::to_string(i));
         auto fail = [&](const std::string& what) {
-            report(where + level + " entry " + std::to_string(i) + ": " + what + "; the build stops here");
+            report(level + " entry " + std::to_string(i) + ": " + what + "; the build stops here");
         };
         auto prefab = TextAt(entry, "prefab");
         auto pos = TextAt(entry, "Pos");
@@ -306,6 +328,7 @@ void XMLFileCtrl::LoadLevelDataXml(int levelNum) {
         GameObject* obj = Scene::Current().Instantiate(*tpl, gameObject, Vec3{p[0], p[1], p[2]}, rot);
         if (!obj) return fail("template " + path + " could not be built");
         obj->SetLocalScale(Vec3{s[0], s[1], s[2]});
+        if (built) built->push_back(obj);
         if (path.find("MachineTransition") != std::string::npos) {
             auto trans = TextAt(entry, "TransTag");
             if (!trans) return fail("teleport without TransTag");

@@ -4,15 +4,16 @@
 #include "core/ResourceCtrl.h"
 #include "core/Singleton.h"
 
+namespace pugi {
+class xml_node;
+}
+
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace pugi {
-class xml_node;
-}
 
 class XMLFileCtrl : public Singleton<XMLFileCtrl> {
   public:
@@ -32,6 +33,10 @@ class XMLFileCtrl : public Singleton<XMLFileCtrl> {
     void Dump(nlohmann::json& out) const override;
 
     void LoadLevelDataXml(int levelNum);
+    // Builds a level given as one level element's XML (a shared or edited level) in
+    // place of the current one; false with the first data error, where the build stopped.
+    // `built` gets the new objects (the old ones go at the frame's end).
+    bool BuildLevelText(std::string_view xmlText, std::string& error, std::vector<GameObject*>* built = nullptr);
     void DestroyAllChildren();
     void GetLevelObjArray();
     Routine LoadLevelXml();
@@ -69,4 +74,9 @@ class XMLFileCtrl : public Singleton<XMLFileCtrl> {
     static std::unique_ptr<Document> xmlDoc;
     // A piece's settings from its entry's extra elements; false with the reason when refused.
     static bool ApplyPieceSettings(const pugi::xml_node& entry, GameObject* obj, std::string& why);
+    // The entries of one level element under the level root; each data error goes to
+    // `report`, and the build stops at it.
+    void BuildEntries(const pugi::xml_node& levelNode, const std::string& level,
+                      const std::function<void(const std::string&)>& report,
+                      std::vector<GameObject*>* built = nullptr);
 };

@@ -3,6 +3,7 @@
 #include "audio/AudioCtrl.h"
 #include "drawing/DrawLineCtrl.h"
 #include "levels/SetLevelCtrl.h"
+#include "levels/SharedLevel.h"
 #include "platform/Log.h"
 #include "progress/PlayerData.h"
 #include "screens/Stars.h"
@@ -152,6 +153,7 @@ void UIController::PlayChosenLevel(int level) {
     MenuPanelActiveControll(false);
     StopRound();
     DrawLineCtrl::Instance()->ResetDataLine();
+    SharedLevel::Leave(); // a level of the menu, even the current one, is one of the ninety
     SetLevelCtrl::Instance()->ShowLevelChosed(level);
     ChangeLevelText();
     ChangeScoreText(float(MAX_LEVEL_SCORE));

@@ -1,6 +1,7 @@
 // The result panel of UIController: opened at each success, it shows the level,
 // the score just won and the level's best, and records a new best.
 #include "levels/LevelInfo.h"
+#include "levels/SharedLevel.h"
 #include "platform/Log.h"
 #include "progress/PlayerData.h"
 #include "screens/Stars.h"
@@ -34,11 +35,21 @@ void UIController::ScorePanelActiveControll(bool show) {
     if (!scorePanel->ActiveSelf()) return;
 
     int level = PlayerData::LevelNowPlay();
-    SetLabel(levelInScoreText, "level " + std::to_string(level), "result level");
+    const bool shared = SharedLevel::Active();
+    SetLabel(levelInScoreText, shared ? std::string("shared level") : "level " + std::to_string(level),
+             "result level");
     static const std::regex notDigits("[^0-9]+");
     std::string digits = std::regex_replace(scoreText ? scoreText->GetText() : std::string(), notDigits, "");
     SetLabel(scoreGotText, "Your Score:" + digits, "result score");
     int score = ParseWholeNumber(digits);
+    if (shared) { // measured against the author's best; the ninety's bests stay as they are
+        const bool beaten = SharedLevel::PlayerBest() < score;
+        SharedLevel::RecordWin(score);
+        if (scorePanelAnimator) scorePanelAnimator->SetBool("GotNewMaxScore", beaten);
+        ShowResultStars(Stars::ForScore(score, SharedLevel::Current().authorBest));
+        SetLabel(scoreMaxText, "Best Score:" + std::to_string(SharedLevel::PlayerBest()), "best score");
+        return;
+    }
     if (level == 85 || level == 8) PlayerData::ChangehideStatePart(level, score);
     bool best = PlayerData::ReadMaxScore(true) < score;
     if (best) PlayerData::SaveMaxScoreToData(score);

@@ -1,5 +1,6 @@
 // The background shop and the two reward offers of UIController: coins for a
 // video on the result panel, and skipping a level after five tries in a row.
+#include "levels/SharedLevel.h"
 #include "platform/Log.h"
 #include "progress/PlayerData.h"
 #include "screens/PurchaseCtrl.h"
@@ -80,10 +81,13 @@ void UIController::BuyOrChangeBG() {
 
 void UIController::ShowOrNotAdSkipBtn(bool zero) {
     PlayerData::triedTimes = zero ? 0 : PlayerData::triedTimes + 1;
-    SetShown(skipAdBtnObj, PlayerData::triedTimes >= PlayerData::TRIED_TIMES_MIN, "skip offer button");
+    // A shared level is not one of the ninety: nothing to skip to.
+    SetShown(skipAdBtnObj, PlayerData::triedTimes >= PlayerData::TRIED_TIMES_MIN && !SharedLevel::Active(),
+             "skip offer button");
 }
 
-void UIController::ShowOrNotRewardAdBtn() { SetShown(rewordAdBtnObj, true, "coins offer button"); }
+// Coins are the ninety levels' business: a shared level's result panel offers none.
+void UIController::ShowOrNotRewardAdBtn() { SetShown(rewordAdBtnObj, !SharedLevel::Active(), "coins offer button"); }
 
 void UIController::RewardCoinsPanelActiveSet() { FlipOfferPanel(rewardCoinsPanel, "coins offer panel"); }
 

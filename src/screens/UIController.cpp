@@ -3,6 +3,7 @@
 #include "audio/AudioCtrl.h"
 #include "drawing/DrawLineCtrl.h"
 #include "levels/SetLevelCtrl.h"
+#include "levels/SharedLevel.h"
 #include "platform/Inspect.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
@@ -350,6 +351,12 @@ void UIController::NextGameLevel() {
 }
 
 void UIController::ToNextLevel() {
+    if (SharedLevel::Active()) { // "Next" after a shared level: back to the player's own
+        SharedLevel::Leave();
+        ChangeLevelText();
+        SetLevelCtrl::Instance()->ShowLevelChosed(PlayerData::LevelNowPlay());
+        return;
+    }
     if (PlayerData::LevelNowPlay() <= 84) PlayerData::SetLevelNowPlay(PlayerData::LevelNowPlay() + 1);
     ChangeLevelText();
     SetLevelCtrl::Instance()->ShowLevelChosed(PlayerData::LevelNowPlay());
@@ -382,8 +389,10 @@ void UIController::JudedSuccess() {
     AddForceCtrl::Instance()->AddForceToEmoj(false);
     ChangeLevelText();
     ChangeScoreText(1000);
-    ChangeLevelMax();
-    PlayerData::InitTotalData(false);
+    if (!SharedLevel::Active()) { // a shared level's win opens nothing of the ninety
+        ChangeLevelMax();
+        PlayerData::InitTotalData(false);
+    }
     PlayerData::SetPlayCount(1);
     ShowOrNotAdSkipBtn(true);
     PopUpCotroller::Instance()->StartEventRatePopUp(false);
@@ -427,7 +436,7 @@ void UIController::AnimImageActiveChange() {
 }
 
 void UIController::ChangeLevelText() {
-    SetLabel(levelText, "Level:" + std::to_string(PlayerData::LevelNowPlay()), "level");
+    SetLabel(levelText, SharedLevel::Active() ? std::string("Shared level") : "Level:" + std::to_string(PlayerData::LevelNowPlay()), "level");
 }
 
 void UIController::ChangeScoreText(float score) {

@@ -87,6 +87,8 @@ class UIController : public Singleton<UIController> {
     void JudedSuccess();
     void JudedFailed();
     void ChangeScoreText(float score);
+    // The top bar's level label: the level's number, or that a shared level is on.
+    void ChangeLevelText();
     void SetPanelCtrl();
     void ScorePanelActiveControll(bool show);
     // On leaving by "Home" (true) or "Next": a draw decides whether an interstitial
@@ -210,7 +212,6 @@ class UIController : public Singleton<UIController> {
     Routine MethodFailedCtrl();
     void ChangeLevelMax();
     void AnimImageActiveChange();
-    void ChangeLevelText();
     void ToggleValueChanged(Toggle* toggle);
     // The level menu.
     void ChangeThirtyBtnText(int levelAddNum);

@@ -5,6 +5,7 @@
 #include "LevelChecks.h"
 #include "LevelTools.h"
 
+#include "levels/LevelCheck.h"
 #include "levels/LevelInfo.h"
 #include "platform/Log.h"
 #include "platform/Physics.h"
@@ -15,19 +16,6 @@
 
 namespace leveltool {
 
-namespace {
-std::string EntryName(int i, GameObject* obj) {
-    return "entry " + std::to_string(i) + " (" + obj->Name() + ")";
-}
-
-// The object's own colliders: a dull face's sensing area is a child and may overlap.
-std::vector<Collider2D*> OwnColliders(GameObject* obj) {
-    std::vector<Collider2D*> out;
-    for (auto* c : obj->GetComponents<Collider2D>())
-        if (c->HasShape()) out.push_back(c);
-    return out;
-}
-} // namespace
 
 bool ParseRange(const std::string& text, LevelRange& out) {
     int a = 0, b = 0;
@@ -74,39 +62,9 @@ std::vector<std::string> CheckLevel(LevelSession& session, int level) {
         if (l.level == LogLevel::Error) faults.push_back(name + ": " + l.text);
     if (!faults.empty()) return faults; // the loader stopped: the rest would only echo it
 
-    GameObject* root = session.Root();
-    const auto& kids = root->Children();
-    const Rect view = session.View();
-    constexpr float SLACK = 0.015f; // the shapes' rounding skin may graze the edge
-    bool mustAct = false;
-    for (size_t i = 0; i < kids.size(); ++i) {
-        GameObject* obj = kids[i];
-        if (obj->Name().find("Emoj") != std::string::npos && obj->Tag() != "EmojSmile") mustAct = true;
-        for (Collider2D* c : OwnColliders(obj)) {
-            Rect b;
-            if (!c->WorldBounds(b)) continue;
-            if (b.x < view.x - SLACK || b.y < view.y - SLACK || b.x + b.w > view.x + view.w + SLACK ||
-                b.y + b.h > view.y + view.h + SLACK) {
-                char buf[160];
-                std::snprintf(buf, sizeof buf, "reaches out of the screen (%.2f..%.2f x %.2f..%.2f)", b.x,
-                              b.x + b.w, b.y, b.y + b.h);
-                faults.push_back(name + ": " + EntryName(int(i), obj) + " " + buf);
-            }
-        }
-        for (size_t j = i + 1; j < kids.size(); ++j) {
-            bool hit = false;
-            for (Collider2D* a : OwnColliders(obj))
-                for (Collider2D* b : OwnColliders(kids[j]))
-                    hit = hit || a->Overlaps(*b);
-            if (hit)
-                faults.push_back(name + ": " + EntryName(int(i), obj) + " overlaps " +
-                                 EntryName(int(j), kids[j]));
-        }
-    }
-    if (kids.empty())
-        faults.push_back(name + ": no entries (an empty level would be won by doing nothing)");
-    else if (!mustAct)
-        faults.push_back(name + ": no emoji that must do something (only smiling faces or none)");
+    const std::vector<GameObject*>& kids = session.Root()->Children();
+    for (const LevelCheck::Fault& f : LevelCheck::Check(kids, session.View()))
+        faults.push_back(name + ": " + LevelCheck::Describe(f, kids));
     return faults;
 }
 
