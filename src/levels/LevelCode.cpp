@@ -12,7 +12,7 @@
 namespace LevelCode {
 
 namespace {
-constexpr int TEMPLATE_BITS = 7, POS_BITS = 11, ANGLE_BITS = 9, SCALE_BITS = 10, CHANNEL_BITS = 3,
+constexpr int TEMPLATE_BITS = 6, POS_BITS = 10, ANGLE_BITS = 9, SCALE_BITS = 9, CHANNEL_BITS = 3,
               COUNT_BITS = 6, SCORE_BITS = 10, LENGTH_BITS = 8;
 constexpr size_t HASH_BYTES = 4;
 constexpr float PI = 3.14159265358979f;
@@ -33,6 +33,7 @@ const std::vector<std::string> TEMPLATES = {
     "MachineTransitionE",
     "MachineTransitionDestinationA", "MachineTransitionDestinationB", "MachineTransitionDestinationC",
     "MachineTransitionDestinationD", "MachineTransitionDestinationE",
+    "Seesaw", "Rope", "Mover", "Bouncer", "Glass",
 };
 
 bool IsTeleport(std::string_view name) { return name.find("MachineTransition") != std::string_view::npos; }
@@ -111,7 +112,15 @@ int TemplateIndex(std::string_view name) {
     return it == TEMPLATES.end() ? -1 : int(it - TEMPLATES.begin());
 }
 
-std::vector<Setting> SettingsOf(std::string_view) { return {}; }
+// The pieces' own settings, as their entries write them (degrees, units, seconds),
+// each within what its piece accepts and a little more: the game judges the values.
+std::vector<Setting> SettingsOf(std::string_view name) {
+    if (name == "Seesaw") return {{"MinAngle", 1, 7, -80, 1}, {"MaxAngle", 1, 7, 0, 1}};
+    if (name == "Rope") return {{"Length", 1, 9, 0, 0.01f}};
+    if (name == "Mover") return {{"Offset", 2, 11, -10.24f, 0.01f}, {"Period", 1, 10, 0, 0.1f}};
+    if (name == "Glass") return {{"Strength", 1, 14, 0, 0.01f}};
+    return {};
+}
 
 // ---------------------------------------------------------------- XML
 

@@ -6,8 +6,8 @@
 //
 // Binary form, bits most significant first:
 //   length 8 (all bytes, checksum included) | pieces 6 | author's best 10
-//   each piece: template 7 | x 11 | y 11 (signed, in 0.01) | angle 9 (0..359)
-//               | scaled 1 [sx 10 | sy 10 (0.10 + n * 0.01)]
+//   each piece: template 6 | x 10 | y 10 (signed, in 0.01) | angle 9 (0..359)
+//               | scaled 1 [sx 9 | sy 9 (0.10 + n * 0.01)]
 //               | teleports: channel 3 (A..E)
 //               | the template's settings, each: present 1 [numbers]
 //   zero bits to the byte | checksum 32 (BLAKE2b of the bytes before it, first four)
@@ -27,8 +27,8 @@ inline constexpr int MAX_PIECES = 63;
 inline constexpr int MAX_SCORE = 1000;
 inline constexpr int MAX_BYTES = 255;     // the length field's reach
 inline constexpr size_t MAX_CHARS = 344;  // "tk1." and 340 characters: the length field's reach
-inline constexpr float POS_LIMIT = 10.23f; // what 11 signed bits of 0.01 hold
-inline constexpr float SCALE_MIN = 0.10f, SCALE_MAX = 10.33f;
+inline constexpr float POS_LIMIT = 5.11f; // what 10 signed bits of 0.01 hold: the screen and a margin
+inline constexpr float SCALE_MIN = 0.10f, SCALE_MAX = 5.21f;
 
 // One setting a template carries as an extra child element of its entry, written
 // as numbers separated by commas: `count` numbers, each `step` * n + `min` with n

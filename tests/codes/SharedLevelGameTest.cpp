@@ -9,7 +9,7 @@
 
 namespace {
 
-const std::string GOOD = "tk1.EQu2AecEYAAQMgjAAACozzY"; // the couple, two units apart
+const std::string GOOD = "tk1.EAu2A5wjAAEGQjAAPKnEng"; // the couple, two units apart
 
 TEST(SharedLevelGame, ACodeTheGameCannotUseIsSaidOnACard) {
     std::string noise(27 * 1024, 'A');
@@ -27,7 +27,7 @@ TEST(SharedLevelGame, ACodeTheGameCannotUseIsSaidOnACard) {
         {"tk1." + noise, "too long"},
         {"https://example.org/level", "not a Twinkiss level code"},
         // Well formed, but the boy stands beyond the screen's right edge.
-        {"tk1.EQuEAOEEYAAQFAjAAM3oDPI", "reaches out of the screen"},
+        {"tk1.EAuEAfQjAAECgjAAEPWGZw", "reaches out of the screen"},
     };
     const auto dir = std::filesystem::temp_directory_path() / ("twinkiss-codes-" + std::to_string(getpid()));
     for (const auto& c : cases) {

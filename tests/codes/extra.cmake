@@ -1,4 +1,4 @@
 # A shared level played from --level-code through the real game, from a fresh data folder.
 add_test(NAME codes.shared_level
-  COMMAND sh -c "rm -rf '${CMAKE_CURRENT_BINARY_DIR}/codes-shared' && exec '$<TARGET_FILE:twinkiss>' --headless --seed 1 --data-dir '${CMAKE_CURRENT_BINARY_DIR}/codes-shared' --level-code tk1.EQu2AecEYAAQMgjAAACozzY --script '${CMAKE_CURRENT_LIST_DIR}/shared-level.txt'")
+  COMMAND sh -c "rm -rf '${CMAKE_CURRENT_BINARY_DIR}/codes-shared' && exec '$<TARGET_FILE:twinkiss>' --headless --seed 1 --data-dir '${CMAKE_CURRENT_BINARY_DIR}/codes-shared' --level-code tk1.EAu2A5wjAAEGQjAAPKnEng --script '${CMAKE_CURRENT_LIST_DIR}/shared-level.txt'")
 set_tests_properties(codes.shared_level PROPERTIES TIMEOUT 120)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -47,9 +48,11 @@ void ExpectSame(const pugi::xml_node& entry, const LevelCode::Piece& p, const st
     }
 }
 
-TEST(LevelCode, EveryShippedLevelGoesToACodeAndBack) {
+// Every level of a level file goes to a code and back: the same pieces to 0.01
+// units and 1 degree, the same letters and settings; the number of levels read.
+int RoundTripFile(const std::string& file) {
     pugi::xml_document doc;
-    ASSERT_TRUE(doc.load_file(TWINKISS_ASSETS_DIR "/LevelDataDoc.xml"));
+    EXPECT_TRUE(doc.load_file(file.c_str())) << file;
     int levels = 0;
     for (int n = 1; n <= 90; ++n) {
         const std::string tag = "level" + std::to_string(n);
@@ -58,46 +61,78 @@ TEST(LevelCode, EveryShippedLevelGoesToACodeAndBack) {
         ++levels;
         LevelCode::Level level;
         std::string error;
-        ASSERT_TRUE(LevelCode::FromXml(node, level, error)) << tag << ": " << error;
+        EXPECT_TRUE(LevelCode::FromXml(node, level, error)) << tag << ": " << error;
         level.authorBest = 1000 - n;
         const std::string code = CodeOf(level);
         LevelCode::Level back;
-        ASSERT_TRUE(LevelCode::Decode(code, back, error)) << tag << ": " << error;
+        EXPECT_TRUE(LevelCode::Decode(code, back, error)) << tag << ": " << error;
         EXPECT_EQ(back.authorBest, 1000 - n);
         int count = 0;
         XMLFileCtrl::ParseInteger(node.child_value("childsCount"), count);
-        ASSERT_EQ(int(back.pieces.size()), count) << tag;
-        for (int i = 0; i < count; ++i)
-            ExpectSame(node.child(("childOrderNum" + std::to_string(i)).c_str()), back.pieces[size_t(i)],
-                       tag + " entry " + std::to_string(i));
+        if (int(back.pieces.size()) != count) {
+            ADD_FAILURE() << tag << ": " << back.pieces.size() << " pieces came back of " << count;
+            continue;
+        }
+        for (int i = 0; i < count; ++i) {
+            const pugi::xml_node entry = node.child(("childOrderNum" + std::to_string(i)).c_str());
+            const LevelCode::Piece& p = back.pieces[size_t(i)];
+            const std::string where = tag + " entry " + std::to_string(i);
+            ExpectSame(entry, p, where);
+            for (const LevelCode::Setting& s : LevelCode::SettingsOf(p.templateName)) {
+                auto it = std::find_if(p.settings.begin(), p.settings.end(),
+                                       [&](const auto& e) { return e.first == s.element; });
+                if (!entry.child(s.element)) {
+                    EXPECT_TRUE(it == p.settings.end()) << where << " gained " << s.element;
+                    continue;
+                }
+                std::vector<float> want(size_t(s.count));
+                if (it == p.settings.end() ||
+                    !XMLFileCtrl::ParseNumbers(entry.child_value(s.element), s.count, want.data())) {
+                    ADD_FAILURE() << where << " lost " << s.element;
+                    continue;
+                }
+                for (int k = 0; k < s.count; ++k)
+                    EXPECT_NEAR(it->second[size_t(k)], want[size_t(k)], s.step / 2 + 1e-4) << where << " " << s.element;
+            }
+        }
         // The printed entry reads back as the same level, and so codes the same.
         EXPECT_EQ(CodeOf(FromText(LevelCode::ToXml(back, "lv"), "lv")), code) << tag;
     }
-    EXPECT_EQ(levels, 90);
+    return levels;
 }
 
-TEST(LevelCode, TenPiecesOfTheLargestKindFitIn160Characters) {
-    LevelCode::Level level;
-    level.authorBest = 1000;
-    for (int i = 0; i < 10; ++i) {
-        LevelCode::Piece p;
-        p.templateName = "MachineTransitionDestinationE"; // a teleport carries its letter too
-        p.x = -10.24f + float(i);
-        p.y = 10.23f;
-        p.angle = 180 - i;
-        p.sx = LevelCode::SCALE_MAX;
-        p.sy = LevelCode::SCALE_MIN;
-        p.channel = 4;
-        level.pieces.push_back(p);
+TEST(LevelCode, EveryShippedLevelGoesToACodeAndBack) {
+    EXPECT_EQ(RoundTripFile(TWINKISS_ASSETS_DIR "/LevelDataDoc.xml"), 90);
+    // The pieces with settings of their own.
+    EXPECT_GT(RoundTripFile(TWINKISS_TESTS_DIR "/fixtures/PieceLevels.xml"), 0);
+}
+
+TEST(LevelCode, TenPiecesOfAnyTemplateFitIn160Characters) {
+    // Each template at its longest: scaled, turned, its letter and every setting given.
+    for (const std::string& name : LevelCode::Templates()) {
+        LevelCode::Level level;
+        level.authorBest = 1000;
+        for (int i = 0; i < 10; ++i) {
+            LevelCode::Piece p;
+            p.templateName = name;
+            p.x = -5.12f + float(i);
+            p.y = LevelCode::POS_LIMIT;
+            p.angle = 180 - i;
+            p.sx = LevelCode::SCALE_MAX;
+            p.sy = LevelCode::SCALE_MIN;
+            p.channel = name.find("MachineTransition") != std::string::npos ? 4 : -1;
+            for (const LevelCode::Setting& s : LevelCode::SettingsOf(name))
+                p.settings.emplace_back(s.element,
+                                        std::vector<float>(size_t(s.count), s.min + s.step * float((1 << s.bits) - 1)));
+            level.pieces.push_back(p);
+        }
+        const std::string code = CodeOf(level);
+        EXPECT_LE(code.size(), 160u) << name << ": " << code;
+        LevelCode::Level back;
+        std::string error;
+        ASSERT_TRUE(LevelCode::Decode(code, back, error)) << name << ": " << error;
+        EXPECT_EQ(LevelCode::ToXml(back, "l"), LevelCode::ToXml(level, "l")) << name;
     }
-    const std::string code = CodeOf(level);
-    EXPECT_LE(code.size(), 160u) << code;
-    LevelCode::Level back;
-    std::string error;
-    ASSERT_TRUE(LevelCode::Decode(code, back, error)) << error;
-    EXPECT_FLOAT_EQ(back.pieces[0].x, -10.24f);
-    EXPECT_FLOAT_EQ(back.pieces[9].sx, LevelCode::SCALE_MAX);
-    EXPECT_EQ(back.pieces[0].angle, 180);
 }
 
 TEST(LevelCode, WhatACodeCannotCarryIsRefusedWhenEncoding) {
