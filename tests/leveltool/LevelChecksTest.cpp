@@ -30,7 +30,7 @@ TEST(LevelChecks, PiecesUnderTheTopBarAndHintsOverPieces) {
     };
     for (const auto& c : cases) {
         std::string got = Joined(leveltool::CheckTopBand(session, c.level)) +
-                          Joined(leveltool::CheckHint(session, c.level, ""));
+                          Joined(leveltool::CheckHint(session, c.level));
         if (*c.fault == 0)
             EXPECT_EQ(got, "") << "level " << c.level;
         else

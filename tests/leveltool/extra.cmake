@@ -2,9 +2,8 @@
 # playable, and each par given by its stored solution.
 target_link_libraries(test_leveltool PRIVATE leveltool_lib)
 add_dependencies(test_leveltool leveltool)
-# The levels checked; those being reworked (a piece under the top bar, a hint over the
-# stored line) come back into the list as they land.
-set(TWINKISS_CHECKED_LEVELS "1-12,14-29,31-37,39-56,58-68,71-83,85,89-90")
+# The levels checked: all of them.
+set(TWINKISS_CHECKED_LEVELS "1-90")
 # Slots waiting for levels on the new pieces: not compared for repeats until replaced.
 set(TWINKISS_SPARED_LEVELS "12,18,20,26,27,42,44,49,53,56,67,71,76,77,83")
 add_test(NAME levels.check

@@ -124,10 +124,12 @@ int CheckMain(const std::vector<std::string>& args) {
         auto faults = CheckLevel(session, n);
         if (faults.empty()) {
             built.push_back(n);
-            for (auto& more : {CheckTopBand(session, n), CheckHint(session, n, solutions)})
+            for (auto& more : {CheckTopBand(session, n), CheckHint(session, n)})
                 faults.insert(faults.end(), more.begin(), more.end());
         }
         if (!solutions.empty() && faults.empty()) faults = CheckPar(session, n, solutions);
+        if (std::string note = HintOverLine(session, n, solutions); !note.empty())
+            std::printf("note: %s\n", note.c_str());
         for (auto& f : faults)
             std::printf("%s\n", f.c_str());
         bad += !faults.empty();

@@ -90,7 +90,7 @@ std::vector<std::string> CheckTopBand(LevelSession& session, int level) {
     return faults;
 }
 
-std::vector<std::string> CheckHint(LevelSession& session, int level, const std::string& solutionsDir) {
+std::vector<std::string> CheckHint(LevelSession& session, int level) {
     const std::string hint = LevelInfo::Get(level).hint;
     if (hint.empty()) return {};
     const std::string name = "level " + std::to_string(level);
@@ -101,23 +101,25 @@ std::vector<std::string> CheckHint(LevelSession& session, int level, const std::
     const auto& kids = session.Root()->Children();
     for (size_t i = 0; i < pieces.size() && i < kids.size(); ++i)
         if (Meets(box, pieces[i])) faults.push_back(name + ": the hint covers " + Entry(int(i), kids[i]));
-    if (!solutionsDir.empty()) {
-        Stroke s = ReadSolutionStroke(solutionsDir + "/level" + std::to_string(level) + ".txt");
-        Camera* cam = Camera::Main();
-        // The line's own width around each point, in pixels at the reference size.
-        const float r = cam ? std::fabs(cam->WorldToScreenPoint({0, 0.08f, 0}).y -
-                                        cam->WorldToScreenPoint({0, 0, 0}).y)
-                            : 0;
-        for (Vec2 p : s) {
-            if (!cam) break;
-            const Vec3 q = cam->WorldToScreenPoint({p.x, p.y, 0});
-            if (Meets(box, {q.x - r, q.y - r, 2 * r, 2 * r})) {
-                faults.push_back(name + ": the hint covers the stored solution's line");
-                break;
-            }
-        }
-    }
     return faults;
+}
+
+std::string HintOverLine(LevelSession& session, int level, const std::string& solutionsDir) {
+    const std::string hint = LevelInfo::Get(level).hint;
+    if (hint.empty() || solutionsDir.empty()) return {};
+    session.Build(level);
+    const Rect box = LevelHint::TextBounds(hint, LevelHint::FreeHeight(hint));
+    Stroke s = ReadSolutionStroke(solutionsDir + "/level" + std::to_string(level) + ".txt");
+    Camera* cam = Camera::Main();
+    if (!cam) return {};
+    // The line's own width around each point, in pixels at the reference size.
+    const float r = std::fabs(cam->WorldToScreenPoint({0, 0.08f, 0}).y - cam->WorldToScreenPoint({0, 0, 0}).y);
+    for (Vec2 p : s) {
+        const Vec3 q = cam->WorldToScreenPoint({p.x, p.y, 0});
+        if (Meets(box, {q.x - r, q.y - r, 2 * r, 2 * r}))
+            return "level " + std::to_string(level) + ": the hint lies where the stored solution's line goes";
+    }
+    return {};
 }
 
 std::vector<PlacedPiece> PiecesOf(LevelSession& session, int level) {

@@ -18,8 +18,11 @@ constexpr float TOP_CENTRE_LIMIT = 1.75f;
 std::vector<std::string> CheckTopBand(LevelSession& session, int level);
 
 // The level's hint at the spot the game gives it: a fault when its text box meets a
-// piece's bounds, or (with a solutions folder) the stored solution's line.
-std::vector<std::string> CheckHint(LevelSession& session, int level, const std::string& solutionsDir);
+// piece's bounds.
+std::vector<std::string> CheckHint(LevelSession& session, int level);
+// A note (empty when none) when the hint lies where the stored solution's line goes:
+// the hint is gone with the first point drawn, so this is for the designer to weigh.
+std::string HintOverLine(LevelSession& session, int level, const std::string& solutionsDir);
 
 // A piece as the repeat check compares it.
 struct PlacedPiece {

@@ -258,7 +258,7 @@ std::string SolutionScript(int level, const Stroke& stroke, int score, double ve
     s += "expect log \"Judge: success delivered\"\n";
     s += "expect active ScorePanel true\n";
     s += "expect text levelInScoreText \"level " + std::to_string(level) + "\"\n";
-    s += "expect text ScoreGotText \"Your Score:" + std::to_string(score) + "\"\n";
+    if (score >= 0) s += "expect text ScoreGotText \"Your Score:" + std::to_string(score) + "\"\n";
     if (level <= 84) s += "expect pref levelMax " + std::to_string(level + 1) + "\n";
     return s;
 }

@@ -72,7 +72,7 @@ Stroke Densify(const std::vector<Vec2>& controls, float step);
 // The `draw` points of a solution script (empty when it has none).
 Stroke ReadSolutionStroke(const std::string& scriptPath);
 // A solution script that reaches level `level` from a fresh start, draws the stroke,
-// starts the round and expects the win with `score`.
+// starts the round and expects the win with `score` (any score when it is negative).
 std::string SolutionScript(int level, const Stroke& stroke, int score, double verdictSeconds,
                            const std::string& comment);
 

@@ -266,6 +266,25 @@ bool VerifyScript(const std::string& levelFile, const std::string& scriptText, s
     return pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+namespace {
+// A stored line must win with room around it: moved this far either way along x or y.
+constexpr float MOVE_ROOM = 0.05f;
+
+bool HoldsWhenMoved(const std::string& file, int level, const Candidate& c) {
+    const Vec2 moves[] = {{MOVE_ROOM, 0}, {-MOVE_ROOM, 0}, {0, MOVE_ROOM}, {0, -MOVE_ROOM}};
+    for (Vec2 m : moves) {
+        Stroke moved;
+        for (Vec2 p : c.stroke)
+            moved.push_back(ScriptPoint(p + m));
+        // The score is whatever the moved line scores: only the win is asked for.
+        std::string text = SolutionScript(level, moved, -1, c.seconds + 1, "moved");
+        std::string why;
+        if (!VerifyScript(file, text, why)) return false;
+    }
+    return true;
+}
+} // namespace
+
 int SolveMain(const std::vector<std::string>& args) {
     std::string file, write;
     SolveOptions o;
@@ -337,6 +356,10 @@ int SolveMain(const std::vector<std::string>& args) {
         std::string why;
         if (!VerifyScript(file, text, why)) {
             std::printf("  the line scoring %d does not win from a fresh start; next\n", c.score);
+            continue;
+        }
+        if (!HoldsWhenMoved(file, o.level, c)) {
+            std::printf("  the line scoring %d fails when moved by %.2f; next\n", c.score, double(MOVE_ROOM));
             continue;
         }
         std::ofstream out(write);
