@@ -32,4 +32,5 @@ void SetLevelCtrl::ShowLevelChosed(int levelChosen) {
         SharedLevel::ReportRefusal("the level cannot be played: " + refused);
     }
     XMLFileCtrl::Instance()->LoadLevelDataXml(level);
+    if (onLevelShown) onLevelShown(level);
 }

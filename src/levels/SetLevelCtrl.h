@@ -3,6 +3,8 @@
 // player's line when needed, picks the music and has the level built.
 #include "core/Singleton.h"
 
+#include <functional>
+
 class SetLevelCtrl : public Singleton<SetLevelCtrl> {
   public:
     TWINKISS_SINGLETON_NAME(SetLevelCtrl)
@@ -14,6 +16,9 @@ class SetLevelCtrl : public Singleton<SetLevelCtrl> {
 
     // 0 rebuilds the current level and leaves the line alone.
     void ShowLevelChosed(int levelChosen);
+    // Told the level number each time a level is built, whoever asked (the screens'
+    // level text follows it).
+    static inline std::function<void(int)> onLevelShown;
 
     TWINKISS_METHODS(SetLevelCtrl, "ShowLevelChosed", &SetLevelCtrl::ShowLevelChosed)
 };

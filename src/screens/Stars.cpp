@@ -18,12 +18,14 @@ void ShowStarImages(GameObject* const (&stars)[3], int count) {
 } // namespace
 
 int Stars::ForScore(int score, int par) {
+    // A skipped level (or a win with no ink left to score) earns none: its best is
+    // never stored, so its menu button shows none either.
+    if (score <= 0) return 0;
     if (par < 0 || score >= par) return 3;
     return score >= par - TWO_STAR_MARGIN ? 2 : 1;
 }
 
 int Stars::OfLevel(int level) {
-    // A win with score 0 is never recorded as a best, so it cannot show here.
     int best = PlayerData::ReadMaxScoreOfLevel(level);
     return best > 0 ? ForScore(best, LevelInfo::Get(level).par) : 0;
 }

@@ -89,6 +89,16 @@ void UIController::Awake() {
     SingleModeWhenAwake();
     SetUIObjectsWhenAwake();
     RegisterInspection();
+    if (Instance() != this) return;
+    // "Level:N" says the level on screen, however it was built (a script's call included).
+    Ref<UIController> self(this);
+    SetLevelCtrl::onLevelShown = [self](int) {
+        if (auto* ui = self.Get()) ui->ChangeLevelText();
+    };
+}
+
+void UIController::OnDestroy() {
+    if (Existing() == this || !Existing()) SetLevelCtrl::onLevelShown = nullptr;
 }
 
 void UIController::Start() {

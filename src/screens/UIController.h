@@ -79,6 +79,7 @@ class UIController : public Singleton<UIController> {
 
     void Awake() override;
     void Start() override;
+    void OnDestroy() override;
     void Load(const nlohmann::json& data, LoadContext& ctx) override;
     void Dump(nlohmann::json& out) const override;
 

@@ -361,7 +361,7 @@ TEST(StarsByInk, ThresholdsAgainstThePar) {
     struct Case {
         int score, par, stars;
     } cases[] = {{950, 950, 3}, {1000, 950, 3}, {949, 950, 2}, {800, 950, 2}, {799, 950, 1},
-                 {0, 950, 1},   {0, 100, 2},    {0, 0, 3},     {420, -1, 3},  {0, -1, 3}};
+                 {0, 950, 0},   {1, 100, 2},    {0, 0, 0},     {420, -1, 3},  {0, -1, 0}};
     for (auto c : cases)
         EXPECT_EQ(Stars::ForScore(c.score, c.par), c.stars) << c.score << " against " << c.par;
 }
@@ -383,17 +383,19 @@ TEST_F(LevelMenu, StarsOnTheResultPanelAndOnTheMenuFollowTheScores) {
     Script("set pref levelMax 20\nclick PlayButton\nwait 1.1");
     struct Win {
         int level, score, stars;
-    } wins[] = {{1, 900, 3}, {2, 899, 2}, {3, 750, 2}, {3, 749, 1}, {4, 120, 3} /* no par */};
+    } wins[] = {{1, 900, 3}, {2, 899, 2}, {3, 750, 2}, {3, 749, 1}, {4, 120, 3} /* no par */,
+                {5, 0, 0} /* skipped */};
     for (auto w : wins) {
-        Script("call LevelRoot ShowLevelChosed " + std::to_string(w.level) +
-               "\ncall UIController ChangeScoreText " + std::to_string(w.score) +
-               "\ncall UIController JudedSuccess");
+        Script("call LevelRoot ShowLevelChosed " + std::to_string(w.level));
+        // The level text follows a level built by a script's call too.
+        EXPECT_EQ(TextOf("LevelNowText"), "Level:" + std::to_string(w.level));
+        Script("call UIController ChangeScoreText " + std::to_string(w.score) + "\ncall UIController JudedSuccess");
         EXPECT_EQ(resultStars(), w.stars) << "level " << w.level << " score " << w.score;
         // The stars start from the first place.
-        EXPECT_EQ(earned("/Canvas/ScorePanel/Card/StarLeft"), true);
+        EXPECT_EQ(earned("/Canvas/ScorePanel/Card/StarLeft"), w.stars > 0);
         Script("click ScoreResetButton\nwait 1.1");
     }
-    // The menu shows each level's best: 3 keeps 750 (2 stars), never won levels show none.
+    // The menu shows each level's best: 3 keeps 750 (2 stars), never won or skipped levels show none.
     Script("click MenuButton\nwait 0.4\nclick Button(1-30)");
     int expected[] = {3, 2, 2, 3, 0, 0};
     for (int i = 0; i < 6; ++i) {
