@@ -8,6 +8,7 @@
 #include "platform/Host.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/Overlay.h"
 #include "platform/Physics.h"
 #include "platform/Prefs.h"
 #include "platform/Random.h"
@@ -261,7 +262,7 @@ bool App::Start() {
     if (!Log::SetFile(logFile)) {
         // With no file the info lines would be lost: the terminal gets them instead.
         Log::SetVerbose(true);
-        Log::Warning("cannot write the log file " + logFile + "; every log line goes to the terminal");
+        Log::Warning("cannot write the log file (" + Log::FileError() + "); every log line goes to the terminal");
     }
 
     std::string generated;
@@ -337,7 +338,20 @@ bool App::Start() {
 
     const Template* scene = Resources::LoadTemplate(options.scene);
     if (!scene) return false;
-    return engine->GetScene().Load(*scene);
+    if (!engine->GetScene().Load(*scene)) return false;
+    TellStoreProblem();
+    return true;
+}
+
+void App::TellStoreProblem() {
+    // The store was read as the scene was made; the log has said why already.
+    const std::string& why = Prefs::Store().ReadProblem();
+    if (why.empty()) return;
+    Overlay::ShowModal("StoreUnreadable", "Progress not loaded",
+                       "The saved progress could not be read, so the game starts afresh and saves "
+                       "nothing this time. The file is kept as it is: " +
+                           why,
+                       {{"OK", {}}});
 }
 
 int App::Run() {

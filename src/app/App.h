@@ -64,6 +64,8 @@ class App {
 
   private:
     int RunDesktop();
+    // A card (and the log line already written) when the stored progress could not be read.
+    void TellStoreProblem();
     AppOptions options;
     uint64_t lastTick = 0;
     std::unique_ptr<Engine> engine;

@@ -59,9 +59,10 @@ void Driver::Frames(int n) {
 }
 
 int Driver::RunFile(const std::string& path) {
-    auto text = Resources::ReadText(path);
+    std::string why;
+    auto text = Resources::ReadText(path, &why);
     if (!text) {
-        scriptError = path + ": cannot read the script";
+        scriptError = path + ": cannot read the script: " + why;
         std::fprintf(stderr, "%s\n", scriptError.c_str());
         return 2;
     }
@@ -169,7 +170,7 @@ Driver::Outcome Driver::Execute(const ScriptCommand& c, int line) {
     }
     case Kind::Dump: {
         std::ofstream out(w[1]);
-        out << Dump().dump(2) << "\n";
+        out << Json::Text(Dump(), 2) << "\n";
         if (!out) return Fail(line, "dump: cannot write " + w[1]);
         return Outcome::Ok;
     }
@@ -334,7 +335,7 @@ std::string Driver::Check(const ScriptCommand& c) {
         auto v = Inspect::Get(w[2]);
         if (!v) return "expect state: nothing registered as " + quote(w[2]);
         if (!SameValue(*v, w[3]))
-            return "expect state " + w[2] + ": expected " + w[3] + ", found " + v->dump();
+            return "expect state " + w[2] + ": expected " + w[3] + ", found " + Json::Text(*v);
         return {};
     }
     if (what == "log") {

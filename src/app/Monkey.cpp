@@ -1,6 +1,7 @@
 #include "app/Monkey.h"
 
 #include "app/Driver.h"
+#include "platform/FileLayer.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Prefs.h"
@@ -9,8 +10,6 @@
 #include "platform/UI.h"
 #include "progress/PlayerData.h"
 
-#include <cstdio>
-#include <fstream>
 #include <limits>
 #include <vector>
 
@@ -111,6 +110,24 @@ std::string Monkey::CheckInvariants() {
     return {};
 }
 
+void Monkey::WriteReplay(const std::string& file, uint64_t failedAt, const std::deque<std::string>& recent,
+                         const std::string& broken) {
+    std::string text = "# monkey seed " + std::to_string(seed) + ", event " + std::to_string(failedAt) + ": ";
+    if (failedAt <= recent.size())
+        text += "replay with twinkiss --headless --seed " + std::to_string(seed) +
+                " --script THIS_FILE on a fresh data folder\n";
+    else
+        text += "the last " + std::to_string(recent.size()) + " events, to read; replay them all with " +
+                "twinkiss --headless --seed " + std::to_string(seed) + " --monkey " + std::to_string(failedAt) +
+                " on a fresh data folder\n";
+    for (const std::string& event : recent)
+        text += event;
+    text += "# here: " + broken + "\n";
+    std::string error;
+    if (!WriteFileAtomic(FileLayer::Posix(), file, text, error, false))
+        Log::Error("monkey: cannot write the replay: " + error);
+}
+
 MonkeyResult Monkey::Run(uint64_t events) {
     MonkeyResult result;
     Driver driver(engine, frameTime);
@@ -118,14 +135,13 @@ MonkeyResult Monkey::Run(uint64_t events) {
     Log::SetEcho(false);
     driver.Frames(1);
     baseObjects = engine.GetScene().ObjectCount();
-    // The events so far, as a script: the replay when something breaks.
+    // The latest events, as a script: written as the replay only when something breaks.
     const std::string replay = Paths::DataDir() + "/monkey-replay-" + std::to_string(seed) + ".txt";
-    std::ofstream log(replay, std::ios::trunc);
-    log << "# monkey seed " << seed << ": replay with twinkiss --headless --seed " << seed
-        << " --script THIS_FILE on a fresh data folder\n";
+    std::deque<std::string> recent;
     for (uint64_t i = 1; i <= events; ++i) {
         std::string event = NextEvent();
-        log << "# event " << i << "\n" << event;
+        if (recent.size() == REPLAY_EVENTS) recent.pop_front();
+        recent.push_back("# event " + std::to_string(i) + "\n" + event);
         driver.Run(event, "monkey event " + std::to_string(i));
         std::string broken = driver.ScriptError().empty() ? CheckInvariants() : driver.ScriptError();
         result.events = i;
@@ -133,14 +149,12 @@ MonkeyResult Monkey::Run(uint64_t events) {
             result.ok = false;
             result.failure = broken;
             result.replayPath = replay;
-            log << "# here: " << broken << "\n";
+            WriteReplay(replay, i, recent, broken);
             Log::SetEcho(true);
             return result;
         }
         if (i % 100000 == 0) Log::Info("monkey: " + std::to_string(i) + " events");
     }
-    log.close();
-    std::remove(replay.c_str());
     Log::SetEcho(true);
     return result;
 }

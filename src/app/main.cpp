@@ -66,7 +66,7 @@ EMSCRIPTEN_KEEPALIVE const char* twinkiss_state() {
     nlohmann::json state = Driver::Dump();
     state["persisted"] = WebFileLayer::Persisted();
     state["screen"] = {{"w", Input::ScreenWidth()}, {"h", Input::ScreenHeight()}};
-    text = state.dump();
+    text = Json::Text(state);
     return text.c_str();
 }
 }

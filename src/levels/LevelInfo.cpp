@@ -2,6 +2,7 @@
 
 #include "platform/Log.h"
 #include "platform/Resources.h"
+#include "platform/Utf8.h"
 
 #include <pugixml.hpp>
 
@@ -58,7 +59,14 @@ bool ParseText(const std::string& xmlText, const std::string& sourceName) {
                 ok = false;
             }
         }
-        e.hint = node.attribute("hint").value();
+        std::string hint = node.attribute("hint").value();
+        if (Utf8::Valid(hint)) {
+            e.hint = std::move(hint);
+        } else {
+            Log::Warning(sourceName + ": level " + std::to_string(n) + ": " + Utf8::Refusal("the hint", hint) +
+                         "; it has none");
+            ok = false;
+        }
     }
     return ok;
 }
@@ -72,8 +80,9 @@ const Entry& Get(int level) {
         loaded = true;
         // A level file without a side file (tests' own levels) simply has no pars or hints.
         if (std::filesystem::exists(path)) {
-            if (auto text = Resources::ReadText(path)) ParseText(*text, path);
-            else Log::Warning("cannot read " + path + "; levels have no par or hint");
+            std::string why;
+            if (auto text = Resources::ReadText(path, &why)) ParseText(*text, path);
+            else Log::Warning("cannot read " + path + " (" + why + "); levels have no par or hint");
         }
     }
     if (level < 1 || level > LEVELS) return NONE;

@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 #include "platform/Physics.h"
 #include "platform/Resources.h"
+#include "platform/Utf8.h"
 
 #include <pugixml.hpp>
 
@@ -49,6 +50,18 @@ bool ParseFloat(std::string_view text, float& out) {
     auto [ptr, ec] = compat::FromChars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || ptr != s.data() + s.size() || !std::isfinite(v)) return false;
     out = v;
+    return true;
+}
+
+// Nothing in a level is this far out or this big (the screen is about ten units
+// wide), and the physics refuses shapes past a million units: positions and scales
+// share one bound.
+constexpr float MAX_MAGNITUDE = 1e5f;
+constexpr const char* BOUND_TEXT = "100000 in size";
+
+bool WithinBound(const float* v, int count) {
+    for (int k = 0; k < count; ++k)
+        if (std::fabs(v[k]) > MAX_MAGNITUDE) return false;
     return true;
 }
 
@@ -174,9 +187,10 @@ Routine XMLFileCtrl::LoadLevelXml() {
     // Parsed once per run; SetLevelFilePath (or ParseLevelText) replaces it.
     std::string path = LevelFilePath();
     if (!IsLevelFileLoaded()) {
-        auto text = Resources::ReadText(path);
+        std::string why;
+        auto text = Resources::ReadText(path, &why);
         if (!text) {
-            Log::Error("cannot read the level file " + path + "; no level can be built");
+            Log::Error("cannot read the level file " + path + " (" + why + "); no level can be built");
             xmlDoc = std::make_unique<Document>();
             xmlDoc->source = path;
         } else {
@@ -315,6 +329,8 @@ void XMLFileCtrl::BuildEntries(const pugi::xml_node& levelNode, const std::strin
         if (!pos) return fail("no Pos element");
         if (!rote) return fail("no Rote element");
         if (!scale) return fail("no Scale element");
+        // Names reach the log, dumps and the screen, all of which need valid text.
+        if (!Utf8::Valid(*prefab)) return fail(Utf8::Refusal("the prefab name", *prefab));
         std::string name = TemplateName(*prefab);
         if (name.empty()) return fail("empty template name in \"" + *prefab + "\"");
         std::string path = "Prefab/" + name;
@@ -324,6 +340,8 @@ void XMLFileCtrl::BuildEntries(const pugi::xml_node& levelNode, const std::strin
         if (!ParseNumbers(*pos, 3, p)) return fail("Pos \"" + *pos + "\" is not three numbers");
         if (!ParseNumbers(*rote, 4, r)) return fail("Rote \"" + *rote + "\" is not four numbers");
         if (!ParseNumbers(*scale, 3, s)) return fail("Scale \"" + *scale + "\" is not three numbers");
+        if (!WithinBound(p, 3)) return fail("Pos \"" + *pos + "\" is beyond " + BOUND_TEXT);
+        if (!WithinBound(s, 3)) return fail("Scale \"" + *scale + "\" is beyond " + BOUND_TEXT);
         Quat rot = Quat{r[0], r[1], r[2], r[3]}.Normalized();
         GameObject* obj = Scene::Current().Instantiate(*tpl, gameObject, Vec3{p[0], p[1], p[2]}, rot);
         if (!obj) return fail("template " + path + " could not be built");
@@ -332,6 +350,7 @@ void XMLFileCtrl::BuildEntries(const pugi::xml_node& levelNode, const std::strin
         if (path.find("MachineTransition") != std::string::npos) {
             auto trans = TextAt(entry, "TransTag");
             if (!trans) return fail("teleport without TransTag");
+            if (!Utf8::Valid(*trans)) return fail(Utf8::Refusal("TransTag", *trans));
             if (auto* t = obj->GetComponent<TeleportChannel>()) t->SetChannel(SetTransitionTag(*trans));
         }
         if (std::string why; !ApplyPieceSettings(entry, obj, why)) return fail(why);

@@ -1,6 +1,7 @@
 #include "platform/FileLayer.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,12 +15,26 @@ std::string ErrnoText(const char* what, const std::string& path) {
 
 FileLayer::ReadResult FileLayer::Read(const std::string& path, std::string& out, size_t maxSize) {
     out.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) {
         if (errno == ENOENT) return ReadResult::Missing;
-        lastError = ErrnoText("cannot open", path);
+        lastError = errno == ELOOP ? "'" + path + "' is a symbolic link (links in the data folder are not followed)"
+                                   : ErrnoText("cannot open", path);
         return ReadResult::Error;
     }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        lastError = "'" + path + "' is not a regular file";
+        ::close(fd);
+        return ReadResult::Error;
+    }
+    auto tooLarge = [&] {
+        lastError = "file '" + path + "' is larger than " + std::to_string(maxSize) + " bytes";
+        ::close(fd);
+        out.clear();
+        return ReadResult::TooLarge;
+    };
+    if (uint64_t(st.st_size) > maxSize) return tooLarge();
     char buffer[16384];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -27,14 +42,11 @@ FileLayer::ReadResult FileLayer::Read(const std::string& path, std::string& out,
             if (errno == EINTR) continue;
             lastError = ErrnoText("cannot read", path);
             ::close(fd);
+            out.clear();
             return ReadResult::Error;
         }
         if (n == 0) break;
-        if (out.size() + size_t(n) > maxSize) {
-            lastError = "file '" + path + "' is larger than " + std::to_string(maxSize) + " bytes";
-            ::close(fd);
-            return ReadResult::Error;
-        }
+        if (out.size() + size_t(n) > maxSize) return tooLarge(); // it grew meanwhile
         out.append(buffer, size_t(n));
     }
     ::close(fd);
@@ -47,7 +59,21 @@ bool FileLayer::Exists(const std::string& path) {
 }
 
 int FileLayer::Open(const std::string& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    constexpr int FLAGS = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(path.c_str(), FLAGS, 0600);
+    if (fd < 0 && errno == EEXIST) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            lastError = "'" + path + "' is a symbolic link; the game does not write through links in its data folder";
+            return -1;
+        }
+        if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            lastError = "'" + path + "' is in the way and is not a regular file";
+            return -1;
+        }
+        // A regular file left by a write that was cut short: its old bytes are no use.
+        if (::unlink(path.c_str()) == 0 || errno == ENOENT) fd = ::open(path.c_str(), FLAGS, 0600);
+    }
     if (fd < 0) lastError = ErrnoText("cannot create", path);
     return fd;
 }
@@ -115,14 +141,15 @@ std::string DirectoryOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
-bool WriteFileAtomic(FileLayer& files, const std::string& path, std::string_view bytes, std::string& error) {
+bool WriteFileAtomic(FileLayer& files, const std::string& path, std::string_view bytes, std::string& error,
+                     bool durable) {
     const std::string temp = path + ".tmp";
     int fd = files.Open(temp);
     if (fd < 0) {
         error = files.LastError();
         return false;
     }
-    bool ok = files.Write(fd, bytes.data(), bytes.size()) && files.Sync(fd);
+    bool ok = files.Write(fd, bytes.data(), bytes.size()) && (!durable || files.Sync(fd));
     if (!ok) error = files.LastError();
     // A failed close can mean the data never reached the disk: treat it as a failed write.
     if (!files.Close(fd) && ok) {
@@ -138,7 +165,7 @@ bool WriteFileAtomic(FileLayer& files, const std::string& path, std::string_view
         return false;
     }
     // The rename is only durable once the folder entry is on disk.
-    if (!files.SyncDir(DirectoryOf(path))) {
+    if (durable && !files.SyncDir(DirectoryOf(path))) {
         error = files.LastError();
         return false;
     }

@@ -9,12 +9,20 @@ class FileLayer {
   public:
     virtual ~FileLayer() = default;
 
-    enum class ReadResult { Ok, Missing, Error };
-    // Reads a whole file of at most maxSize bytes (larger counts as an error).
+    // Error: the file is there but cannot be opened or read (permissions, a failing
+    // disk, no descriptors left), or it is no regular file (a link, a pipe, a folder);
+    // what it holds is unknown, so it must be kept as it is. TooLarge: it was opened
+    // and is larger than any file of its kind, so what it holds is not such a file.
+    enum class ReadResult { Ok, Missing, Error, TooLarge };
+    // Reads a whole regular file of at most maxSize bytes. Stored files are opened
+    // without blocking (a pipe in their place cannot hang the game) and without
+    // following a symbolic link.
     virtual ReadResult Read(const std::string& path, std::string& out, size_t maxSize);
     virtual bool Exists(const std::string& path);
 
-    // Creates or truncates a file for writing; -1 on failure.
+    // Creates a new file for writing; -1 on failure. A regular file of that name (left
+    // by a write that was cut short) is removed first; a symbolic link or anything
+    // else there is refused, so a write never lands outside the data folder.
     virtual int Open(const std::string& path);
     virtual bool Write(int handle, const void* data, size_t size);
     virtual bool Sync(int handle);
@@ -33,9 +41,12 @@ class FileLayer {
 };
 
 // Replaces `path` with `bytes` so that a crash at any moment leaves either the
-// old or the new file: write a temporary file beside it, fsync, rename over the
-// old one, fsync the folder. On failure `error` says which step failed and the
-// old file is untouched.
-bool WriteFileAtomic(FileLayer& files, const std::string& path, std::string_view bytes, std::string& error);
+// old or the new file: write a temporary file beside it, rename it over the old
+// one. Durable, it also syncs the file before the rename and the folder after it,
+// so a power cut keeps the new file too; without, a killed process still leaves a
+// whole file (the system holds what was written). On failure `error` says which
+// step failed and the old file is untouched.
+bool WriteFileAtomic(FileLayer& files, const std::string& path, std::string_view bytes, std::string& error,
+                     bool durable = true);
 
 std::string DirectoryOf(const std::string& path);

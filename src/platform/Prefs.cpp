@@ -250,17 +250,18 @@ bool ReadFile(std::string_view file, const Key& key, PrefTable& out, std::string
 PrefStore::PrefStore(std::string path, FileLayer* files) { Configure(std::move(path), files); }
 
 PrefStore::~PrefStore() {
-    if (dirty && keySet) Save();
+    if ((dirty || unsynced) && keySet) Save();
 }
 
 void PrefStore::Configure(std::string newPath, FileLayer* newFiles) {
-    if (dirty && keySet) Save();
+    if ((dirty || unsynced) && keySet) Save();
     path = std::move(newPath);
     files = newFiles ? newFiles : &FileLayer::Posix();
     table.clear();
-    loaded = dirty = false;
+    loaded = dirty = unsynced = syncAtEndOfFrame = false;
     failedWrites = 0;
     setAside.clear();
+    readProblem.clear();
 }
 
 const std::string& PrefStore::Path() {
@@ -294,6 +295,7 @@ void PrefStore::Load() {
     if (!files) files = &FileLayer::Posix();
     loaded = true;
     setAside.clear();
+    readProblem.clear();
     // Values set before the key existed win over the file.
     PrefTable early = std::move(table);
     table.clear();
@@ -302,6 +304,12 @@ void PrefStore::Load() {
     case FileLayer::ReadResult::Missing:
         break;
     case FileLayer::ReadResult::Error:
+        // What it holds is unknown (likely the player's progress): keep it, write nothing over it.
+        readProblem = files->LastError();
+        Log::Warning("preference store: " + readProblem +
+                     "; the game runs on defaults and keeps that file as it is (nothing is saved this run)");
+        break;
+    case FileLayer::ReadResult::TooLarge:
         SetAside(files->LastError());
         break;
     case FileLayer::ReadResult::Ok:
@@ -395,8 +403,10 @@ void PrefStore::DeleteAll() {
     dirty = true;
 }
 
-bool PrefStore::Save() {
+bool PrefStore::Save(bool durable) {
+    if (durable && unsynced) dirty = true; // written unsynced before: write it again, synced
     if (!dirty) return true;
+    if (!readProblem.empty()) return false; // the file there is kept as it is
     if (!keySet) {
         if (!warnedNoKey) {
             warnedNoKey = true;
@@ -407,7 +417,7 @@ bool PrefStore::Save() {
     EnsureUsable();
     std::string error;
     const std::string file = PrefFormat::SealFile(PrefFormat::EncodeTable(table), key);
-    if (!WriteFileAtomic(*files, Path(), file, error)) {
+    if (!WriteFileAtomic(*files, Path(), file, error, durable)) {
         ++failedWrites;
         // One line per run of failures (and a reminder now and then), not one per frame.
         if (failedWrites == 1 || failedWrites % 1000 == 0)
@@ -421,6 +431,7 @@ bool PrefStore::Save() {
                   " failed attempts");
     failedWrites = 0;
     dirty = false;
+    unsynced = !durable;
     return true;
 }
 

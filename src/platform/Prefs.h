@@ -1,13 +1,17 @@
 #pragma once
 // The encrypted preference store: int, bool and double values under text keys,
 // kept in memory and written as one encrypted file. Missing keys read as 0,
-// false and 0.0. Changes reach the disk at the end of the frame they were made
-// in (EndFrame), when the app goes to the background and when it quits.
+// false and 0.0. Changes are written at the end of the frame they were made in
+// (EndFrame): a killed process loses nothing. They are synced to the disk (so a
+// power cut loses nothing either) where it matters: when asked (a won level),
+// when the app goes to the background and when it quits.
 //
 // File: "TKPS", version (u32 LE), 24-byte nonce, then XChaCha20-Poly1305 of the
 // encoded table with the 32 header bytes as additional data. The key is
 // BLAKE2b of the crypto key text. A file that does not open with the key is
-// renamed aside (<file>.bad-<time>) and the store starts empty.
+// renamed aside (<file>.bad-<time>) and the store starts empty. A file that is
+// there but cannot be read (permissions, a failing disk, a link or no regular
+// file) is left as it is: the game runs on defaults in memory and writes nothing.
 #include "platform/Engine.h"
 #include "platform/FileLayer.h"
 
@@ -73,9 +77,12 @@ class PrefStore : public EngineSystem {
     void DeleteKey(std::string_view key);
     void DeleteAll();
 
-    // Writes now if anything changed; true when the disk holds the current values.
-    bool Save();
+    // Writes now if anything changed, and durable also syncs what an earlier
+    // write left unsynced; true when the disk holds the current values.
+    bool Save(bool durable = true);
     bool Dirty() const { return dirty; }
+    // The flush at the end of this frame syncs (a won level).
+    void SyncAtEndOfFrame() { syncAtEndOfFrame = true; }
 
     // For the automation driver: one key's typed value, and every key.
     std::optional<PrefValue> Lookup(std::string_view key);
@@ -83,12 +90,16 @@ class PrefStore : public EngineSystem {
 
     // Set when the last load found a bad file: the name it was moved to.
     const std::string& SetAsidePath() const { return setAside; }
+    // Set when the last load found a file it could not read, which it keeps: why.
+    const std::string& ReadProblem() const { return readProblem; }
 
-    void EndFrame() override { Save(); }
-    void Focus(bool focused) override {
-        if (!focused) Save();
+    void EndFrame() override {
+        if (Save(syncAtEndOfFrame)) syncAtEndOfFrame = false;
     }
-    void Quit() override { Save(); }
+    void Focus(bool focused) override {
+        if (!focused) Save(true);
+    }
+    void Quit() override { Save(true); }
 
   private:
     void EnsureUsable();
@@ -102,10 +113,13 @@ class PrefStore : public EngineSystem {
     bool keySet = false;
     bool loaded = false;
     bool dirty = false;
+    bool unsynced = false; // the file on disk was written but not yet synced
+    bool syncAtEndOfFrame = false;
     bool warnedNoKey = false;
     int failedWrites = 0;
     PrefTable table;
     std::string setAside;
+    std::string readProblem;
 };
 
 namespace Prefs {

@@ -3,9 +3,13 @@
 #include "platform/Host.h"
 #include "platform/Log.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -55,18 +59,43 @@ std::optional<std::string> Find(const std::string& path, std::initializer_list<c
     return std::nullopt;
 }
 
-std::optional<std::string> ReadText(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    // Sized once where the size is known (the scene is a tenth of a megabyte); a pipe
-    // or a file that grows meanwhile is still read to its end.
+std::optional<std::string> ReadText(const std::string& file, std::string* why, size_t limit) {
+    auto fail = [&](std::string reason) -> std::optional<std::string> {
+        if (why) *why = std::move(reason);
+        return std::nullopt;
+    };
+    // A pipe is read as it comes (a script from a shell); a folder is no text.
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail(std::strerror(errno));
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return fail("it is a folder");
+    }
+    auto tooLarge = [&] {
+        ::close(fd);
+        return fail("it is larger than " + std::to_string(limit >> 20) + " MB");
+    };
+    // Sized once where the size is known (the scene is a tenth of a megabyte).
     std::string text;
-    std::error_code ec;
-    if (auto size = fs::file_size(file, ec); !ec) text.reserve(size_t(size));
+    if (S_ISREG(st.st_mode)) {
+        if (uint64_t(st.st_size) > limit) return tooLarge();
+        text.reserve(size_t(st.st_size));
+    }
     char chunk[65536];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
-        text.append(chunk, size_t(in.gcount()));
-    if (in.bad()) return std::nullopt;
+    for (;;) {
+        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            std::string reason = std::strerror(errno);
+            ::close(fd);
+            return fail(reason);
+        }
+        if (n == 0) break;
+        if (text.size() + size_t(n) > limit) return tooLarge(); // a device or pipe without end
+        text.append(chunk, size_t(n));
+    }
+    ::close(fd);
     return text;
 }
 
@@ -76,9 +105,10 @@ std::optional<nlohmann::json> ReadJson(const std::string& path, const std::strin
         Log::Error("missing " + what + " \"" + path + "\" (no " + path + ".json under the assets folders)");
         return std::nullopt;
     }
-    auto text = ReadText(*file);
+    std::string why;
+    auto text = ReadText(*file, &why);
     if (!text) {
-        Log::Error("cannot read " + *file);
+        Log::Error("cannot read " + *file + ": " + why);
         return std::nullopt;
     }
     try {

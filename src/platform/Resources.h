@@ -14,7 +14,13 @@ void AddRoot(const std::string& dir);
 const std::string& Root();
 // Full file path for a resource path with one of the given extensions, if it exists.
 std::optional<std::string> Find(const std::string& path, std::initializer_list<const char*> extensions);
-std::optional<std::string> ReadText(const std::string& file); // a full path; none if unreadable
+// No text file the game reads comes near this (the level file is a tenth of a megabyte):
+// past it a file is refused rather than read until memory runs out (/dev/zero).
+constexpr size_t MAX_TEXT_FILE = 16u << 20;
+// A whole file by its full path; none if it cannot be read, is a folder or is larger
+// than `limit`, with the reason in `why`.
+std::optional<std::string> ReadText(const std::string& file, std::string* why = nullptr,
+                                    size_t limit = MAX_TEXT_FILE);
 const Template* LoadTemplate(const std::string& path);        // nullptr + error line if missing or bad
 // A JSON object file by resource path ("Materials/OldLine" -> .json); none with an
 // error line naming `what` and the path when it is missing or not a JSON object.

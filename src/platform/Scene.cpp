@@ -616,6 +616,10 @@ std::unique_ptr<Component> Make(std::string_view typeName) {
 // ---------------------------------------------------------------- JSON helpers
 
 namespace Json {
+std::string Text(const nlohmann::json& j, int indent) {
+    return j.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 int ToInt(const nlohmann::json& j) {
     constexpr double LO = std::numeric_limits<int>::min(), HI = std::numeric_limits<int>::max();
     if (j.is_number_float()) return int(std::clamp(j.get<double>(), LO, HI));

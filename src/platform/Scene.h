@@ -303,4 +303,8 @@ nlohmann::json From(Vec3 v);
 nlohmann::json From(Vec2 v);
 nlohmann::json From(Quat q);
 nlohmann::json From(Color c);
+// The JSON text of a value (indented by `indent` spaces, or on one line at -1). A
+// string that is not valid UTF-8 (a log line naming a damaged file) gets U+FFFD for
+// each bad byte instead of throwing.
+std::string Text(const nlohmann::json& j, int indent = -1);
 } // namespace Json

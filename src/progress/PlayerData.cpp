@@ -228,6 +228,9 @@ void PlayerData::ClearPlayerData() {
 }
 
 void PlayerData::InitTotalData(bool firstTime) {
+    // A won level (its score and unlock, written this frame) or progress cleared: worth a
+    // sync to the disk, where the other writes of a round only reach the system's cache.
+    Store().SyncAtEndOfFrame();
     if (firstTime) {
         SetTotalScore(0);
         return;

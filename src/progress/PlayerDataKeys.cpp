@@ -5,6 +5,7 @@
 #include "progress/PlayerData.h"
 
 #include <charconv>
+#include <cmath>
 #include <functional>
 #include <map>
 
@@ -18,9 +19,10 @@ bool ParseBool(const std::string& s, bool& out) {
     if (s == "false" || s == "0") return out = false, true;
     return false;
 }
+// A stored number is a finite one: NaN and infinities are no score.
 bool ParseDouble(const std::string& s, double& out) {
     auto [end, ec] = compat::FromChars(s.data(), s.data() + s.size(), out);
-    return !s.empty() && ec == std::errc() && end == s.data() + s.size();
+    return !s.empty() && ec == std::errc() && end == s.data() + s.size() && std::isfinite(out);
 }
 
 // "scoreMax17" -> 17 when the key is base + a number in lo..hi without leading zeros.
@@ -57,7 +59,7 @@ std::function<void()> PlayerData::StoredValueSetter(const std::string& key, cons
     if (key == "totalScore") {
         double v;
         if (!ParseDouble(value, v))
-            return error = "totalScore takes a number, not \"" + value + "\"", nullptr;
+            return error = "totalScore takes a finite number, not \"" + value + "\"", nullptr;
         return [v] { SetTotalScore(v); };
     }
     int n;

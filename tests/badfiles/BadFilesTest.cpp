@@ -4,6 +4,7 @@
 #include "../driver/GameRun.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -57,6 +58,10 @@ const BadFile CASES[] = {
     {"LevelEntryBad", "LevelDataDoc.xml",
      [](const fs::path& f) { Edit(f, "<level1>", "<Pos>0.40,1.40", "<Pos>0.40,x"); }, 0,
      "level1 entry 1: Pos \"0.40,x,0.00\" is not three numbers"},
+    // A name that is not text: refused where it is read, and the dump after it is still JSON.
+    {"LevelNameNotUtf8", "LevelDataDoc.xml",
+     [](const fs::path& f) { Edit(f, "<level1>", "<prefab>EmojBoy", "<prefab>Emoj\xff\xfe"); }, 0,
+     "level1 entry 0: the prefab name is not valid UTF-8 (byte 0xff at 4)"},
     {"SceneMissing", "Main.json", [](const fs::path& f) { fs::remove(f); }, 2, "missing resource \"Main\""},
     {"SceneNotJson", "Main.json", [](const fs::path& f) { Write(f, "{\"objects\": [{\"name\": "); }, 2,
      "parse error"},
@@ -98,7 +103,7 @@ TEST_P(BadFiles, OneLineNamesTheFileAndTheGameGoesOnWithoutIt) {
     c.breakIt(dir / "assets" / c.file);
     // Through the menu into level 1 (its emoji, their sprites and the click sound), and some frames.
     Write(dir / "s.txt", "frames 1\nclick AcceptToggle\nclick AcceptButton\nclick PlayButton\nwait 1.1\n"
-                         "call LevelRoot ShowLevelChosed 1\nframes 20\nquit\n");
+                         "call LevelRoot ShowLevelChosed 1\nframes 20\ndump " + (dir / "state.json").string() + "\nquit\n");
     GameRun run = RunGame("--headless --seed 1 --assets " + (dir / "assets").string() + " --data-dir " +
                           (dir / "data").string() + " --script " + (dir / "s.txt").string());
 
@@ -115,6 +120,11 @@ TEST_P(BadFiles, OneLineNamesTheFileAndTheGameGoesOnWithoutIt) {
     EXPECT_EQ(telling, 1u) << run.out;
     // Reported once, not every frame or every object (a level also says which entry stopped).
     EXPECT_LE(naming, 2u) << run.out;
+    // Whatever the fault, the state the game dumps after it is valid JSON (a dump is not made when
+    // the game cannot start).
+    if (c.code == 0) {
+        EXPECT_NO_THROW(nlohmann::json::parse(Read(dir / "state.json"))) << c.name;
+    }
     EXPECT_EQ(Count(run.out, "AddressSanitizer") + Count(run.out, "runtime error"), 0u) << run.out;
     fs::remove_all(dir);
 }

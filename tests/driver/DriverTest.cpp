@@ -122,6 +122,8 @@ TEST_F(DriverTest, ScriptErrorsStopWithTheirLine) {
         {"draw 0,0 2.2e43,0.6\n", ":1: draw: \"2.2e43,0.6\" is off any screen"},
         {"touch2 move 5 -100001\n", ":1: touch move: 5 -100001 is off any screen"},
         {"set pref levelMax many\n", ":1: set pref: levelMax takes a whole number"},
+        {"set pref totalScore nan\n", ":1: set pref: totalScore takes a finite number"},
+        {"set pref totalScore -inf\n", ":1: set pref: totalScore takes a finite number"},
         {"service nobody here\n", ":1: service: no scripted service \"nobody\""},
         {"dump \"\"\n", ":1: dump: \"\" is not a file name"},
         {std::string("screenshot \"shot.png\0../elsewhere\"\n", 35), ":1: screenshot: \"shot.png"},

@@ -67,6 +67,13 @@ TEST(LevelLoader, DataErrorStopsTheBuildAtThatEntry) {
                   ResourceCtrl::EtransitionTag::B);
         EXPECT_TRUE(Log::Contains("level17 entry 1: teleport without TransTag"));
     }
+    for (int level : {21, 22}) { // a position of 1e20, a scale of 1e30: one bound for both
+        Game g(level);
+        EXPECT_EQ(ChildNames(g.Root()), (std::vector<std::string>{"EmojBoy"})) << level;
+        EXPECT_TRUE(Log::Contains("level" + std::to_string(level) + " entry 1: " +
+                                  (level == 21 ? "Pos \"1e20" : "Scale \"1e30")));
+        EXPECT_TRUE(Log::Contains("is beyond 100000 in size"));
+    }
     {
         Game g(60); // no such level in the file
         EXPECT_EQ(g.Root()->ChildCount(), 0);

@@ -29,6 +29,7 @@ struct Fault {
 void PrintTo(const Fault& fault, std::ostream* out) { *out << fault.name; }
 
 // A store whose file already holds coinsNum 1, written through fault-injecting files.
+// Its flushes are the synced ones (a won level, leaving the app), where every step can fail.
 class PrefFaultTest : public ::testing::TestWithParam<Fault> {
   protected:
     void SetUp() override {
@@ -46,13 +47,13 @@ TEST_P(PrefFaultTest, FailingOnceThenRecovering) {
     Log::Clear();
     files.Fail(GetParam().op, true);
     store.SetInt("coinsNum", 2);
-    store.EndFrame();
+    store.Save();
     EXPECT_TRUE(store.Dirty());
     EXPECT_TRUE(Log::Contains("cannot write"));
     EXPECT_EQ(store.GetInt("coinsNum"), 2);
     EXPECT_EQ(StoredCoins(file), GetParam().newFileInPlace ? 2 : 1);
 
-    store.EndFrame();
+    store.Save();
     EXPECT_FALSE(store.Dirty());
     EXPECT_EQ(StoredCoins(file), 2);
     EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
@@ -63,7 +64,7 @@ TEST_P(PrefFaultTest, FailingFromThenOn) {
     files.Fail(GetParam().op, false);
     for (int frame = 0; frame < 20; ++frame) {
         store.SetInt("coinsNum", 100 + frame);
-        store.EndFrame();
+        store.Save();
         EXPECT_EQ(StoredCoins(file), GetParam().newFileInPlace ? 100 + frame : 1);
     }
     store.Focus(false);
@@ -78,7 +79,7 @@ TEST_P(PrefFaultTest, FailingFromThenOn) {
     EXPECT_EQ(errors, 1);
 
     files.Fail(Op::None, false);
-    store.EndFrame();
+    store.Save();
     EXPECT_FALSE(store.Dirty());
     EXPECT_EQ(StoredCoins(file), 119);
     EXPECT_TRUE(Log::Contains("written after"));

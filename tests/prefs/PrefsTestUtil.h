@@ -43,11 +43,17 @@ inline void WriteBytes(const std::string& file, const std::string& bytes) {
 // Fails one chosen operation: once (the next call only) or from then on.
 class FaultyFiles : public FileLayer {
   public:
-    enum class Op { None, Open, Write, Sync, Close, Rename, SyncDir };
+    enum class Op { None, Read, Open, Write, Sync, Close, Rename, SyncDir };
     Op failing = Op::None;
     bool once = false;
     int opens = 0;
+    int syncs = 0; // of files and folders
 
+    // An open or read that fails as a file without read permission, a failing disk or
+    // a full descriptor table would.
+    ReadResult Read(const std::string& p, std::string& out, size_t maxSize) override {
+        return Hit(Op::Read) ? ReadResult::Error : FileLayer::Read(p, out, maxSize);
+    }
     void Fail(Op op, bool onlyOnce) {
         failing = op;
         once = onlyOnce;
@@ -61,7 +67,7 @@ class FaultyFiles : public FileLayer {
         if (Hit(Op::Write)) return FileLayer::Write(h, d, n / 2), false;
         return FileLayer::Write(h, d, n);
     }
-    bool Sync(int h) override { return Hit(Op::Sync) ? false : FileLayer::Sync(h); }
+    bool Sync(int h) override { return ++syncs, Hit(Op::Sync) ? false : FileLayer::Sync(h); }
     bool Close(int h) override {
         if (Hit(Op::Close)) return FileLayer::Close(h), false;
         return FileLayer::Close(h);
@@ -69,7 +75,9 @@ class FaultyFiles : public FileLayer {
     bool Rename(const std::string& a, const std::string& b) override {
         return Hit(Op::Rename) ? false : FileLayer::Rename(a, b);
     }
-    bool SyncDir(const std::string& d) override { return Hit(Op::SyncDir) ? false : FileLayer::SyncDir(d); }
+    bool SyncDir(const std::string& d) override {
+        return ++syncs, Hit(Op::SyncDir) ? false : FileLayer::SyncDir(d);
+    }
 
   private:
     bool Hit(Op op) {

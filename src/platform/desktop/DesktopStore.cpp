@@ -47,7 +47,7 @@ bool DesktopStore::ReadBought(std::set<std::string>& out) const {
 bool DesktopStore::WriteBought(const std::set<std::string>& bought) const {
     std::string error;
     nlohmann::json j = {{"bought", bought}};
-    if (WriteFileAtomic(FileLayer::Posix(), receiptsFile, j.dump(), error)) return true;
+    if (WriteFileAtomic(FileLayer::Posix(), receiptsFile, Json::Text(j), error)) return true;
     Log::Warning("Store: the purchase could not be recorded in " + receiptsFile + ": " + error);
     return false;
 }

@@ -15,9 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
@@ -26,15 +24,6 @@ namespace {
 std::unordered_map<std::string, SpriteRef>& Cache() {
     static std::unordered_map<std::string, SpriteRef> cache;
     return cache;
-}
-
-bool ReadBytes(const std::string& file, std::string& out) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return bool(in) || in.eof();
 }
 
 // Reads a length attribute of the root <svg> element ("100", "100px").
@@ -280,11 +269,13 @@ SpriteRef LoadUncached(const std::string& path) {
     }
     auto data = std::make_shared<Sprite::Data>();
     data->file = *file;
-    std::string bytes;
-    if (!ReadBytes(*file, bytes)) {
-        Log::Error("cannot read sprite file " + *file);
+    std::string why;
+    auto read = Resources::ReadText(*file, &why);
+    if (!read) {
+        Log::Error("cannot read sprite file " + *file + ": " + why);
         return nullptr;
     }
+    std::string bytes = std::move(*read);
     auto sprite = std::make_shared<Sprite>();
     sprite->path = path;
     data->svg = file->size() > 4 && file->compare(file->size() - 4, 4, ".svg") == 0;
