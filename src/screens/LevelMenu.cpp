@@ -157,6 +157,12 @@ void UIController::PlayChosenLevel(int level) {
     SetLevelCtrl::Instance()->ShowLevelChosed(level);
     ChangeLevelText();
     ChangeScoreText(float(MAX_LEVEL_SCORE));
+    // Picked from the menu over the start panel: the start panel goes as "Play" takes
+    // it away, and the chosen level is the one played.
+    if (Shown(startGamePanel)) {
+        CoverWithOverlay();
+        ScheduleLevelChange("PlayGame");
+    }
 }
 
 void UIController::HideMessageTextInvisable() { SetShown(hideMessageTextObj, false, "hint"); }

@@ -260,8 +260,7 @@ void UIController::ClickButton(std::string btn) {
         Log::Info("UIController: \"" + btn + "\" ignored: a level change is already on its way");
         return;
     }
-    AnimImageActiveChange();
-    Invoke("AnimImageActiveChange", 2 * animImageTimeHalf);
+    CoverWithOverlay();
     // Leaving a level by "Home" or "Next" may show an interstitial, unless the ads
     // were removed or the player is on the start panel (or, for "Next", still on
     // the first levels).
@@ -416,8 +415,7 @@ void UIController::JudedFailed() {
     }
     ShowOrNotAdSkipBtn(false);
     AudioCtrl::Instance()->PlayClipOnce(4);
-    AnimImageActiveChange();
-    Invoke("AnimImageActiveChange", 2 * animImageTimeHalf);
+    CoverWithOverlay();
     StartRoutine("MethodFailedCtrl");
 }
 
@@ -434,6 +432,11 @@ Routine UIController::MethodFailedCtrl() {
 void UIController::ChangeLevelMax() {
     int now = PlayerData::LevelNowPlay();
     if (PlayerData::LevelMax() < now + 1 && now <= 84) PlayerData::SetLevelMax(now + 1);
+}
+
+void UIController::CoverWithOverlay() {
+    AnimImageActiveChange();
+    Invoke("AnimImageActiveChange", 2 * animImageTimeHalf);
 }
 
 void UIController::AnimImageActiveChange() {

@@ -213,6 +213,8 @@ class UIController : public Singleton<UIController> {
     Routine MethodFailedCtrl();
     void ChangeLevelMax();
     void AnimImageActiveChange();
+    // The transition overlay for one second (two flips).
+    void CoverWithOverlay();
     void ToggleValueChanged(Toggle* toggle);
     // The level menu.
     void ChangeThirtyBtnText(int levelAddNum);
