@@ -289,6 +289,7 @@ bool App::Start() {
     ro.drawOnDemand = options.headless; // nobody looks at a headless frame unless it is captured
     ro.width = options.screenWidth;
     ro.height = options.screenHeight;
+    ro.frameOutput = options.frameOutput;
     if (ro.width == 0 && !Host::LandscapeScreenSize(!options.headless, ro.width, ro.height)) {
         ro.width = 1920;
         ro.height = 1080;

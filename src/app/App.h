@@ -9,6 +9,7 @@
 #include <string>
 
 class FileLayer;
+class FrameOutput;
 
 struct AppOptions {
     bool headless = false;
@@ -36,6 +37,8 @@ struct AppOptions {
     // Where the preference store reads and writes its files (the browser's stored
     // folder); null: the ordinary file system.
     FileLayer* storeFiles = nullptr;
+    // Where a window without a GPU shows its frames (the browser's canvas); null: the window.
+    FrameOutput* frameOutput = nullptr;
 };
 
 // Returns 0 when the arguments are good, 2 with a message in `error` otherwise.

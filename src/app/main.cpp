@@ -8,6 +8,7 @@
 #ifdef __EMSCRIPTEN__
 #include "app/Driver.h"
 #include "platform/Input.h"
+#include "platform/web/WebCanvas.h"
 #include "platform/web/WebFileLayer.h"
 
 #include <emscripten.h>
@@ -46,6 +47,7 @@ void WebFrame() {
         options.dataDir = "/data";
         options.storeFiles = &WebFileLayer::Instance();
         options.levelCode = LevelCodeFromAddress();
+        options.frameOutput = &WebCanvas::Instance();
         app = std::make_unique<App>(options);
         if (!app->Start()) {
             EM_ASM(if (Module.twinkissFailed) Module.twinkissFailed(););

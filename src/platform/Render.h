@@ -120,6 +120,24 @@ class Camera : public Component {
     float PixelsPerUnit() const; // screen pixels per world unit
 };
 
+// Where a window's composed frame goes instead of the window's own surface: the
+// browser's canvas, whose drawing buffer holds the device's pixels (SDL's window
+// surface there has the page's CSS size and fills a third of it on a phone).
+class FrameOutput {
+  public:
+    struct Part {
+        int x, y, w, h;
+    };
+    virtual ~FrameOutput() = default;
+    // Its size in pixels.
+    virtual void Size(int& w, int& h) = 0;
+    // Copies the `parts` of an ARGB8888 frame of w x h pixels into `box` (its own
+    // pixels; scaled when the box is not the frame's size); `whole` also paints the
+    // rest in `rgb` (0xRRGGBB), the bars around the box.
+    virtual void Present(const void* argb, int w, int h, const std::vector<Part>& parts, Part box, bool whole,
+                         uint32_t rgb) = 0;
+};
+
 // The renderer system: visibility reports (step 6) and drawing (step 7).
 // Headless uses SDL's software renderer with no window.
 class RenderSystem : public EngineSystem {
@@ -133,6 +151,7 @@ class RenderSystem : public EngineSystem {
         // Headless: frames are composed only when captured (a screenshot, the sharing
         // picture); running frames then costs no drawing. Visibility still runs.
         bool drawOnDemand = false;
+        FrameOutput* frameOutput = nullptr; // a composed window's frame goes there (null: the window)
     };
     explicit RenderSystem(const Options& options);
     ~RenderSystem() override;

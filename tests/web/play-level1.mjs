@@ -1,10 +1,12 @@
 // Plays the browser build in headless Chromium as a player on a phone would:
 // a landscape phone page (844x390 CSS pixels at density 3), touch only, served
 // by the project's own server (scripts/web-server.py) with its compressed files.
-// The first tap starts the sound; level 1 is won with the stored solution drawn as a finger
+// The first tap starts the sound; the picture fills the whole canvas at the
+// device's pixels; level 1 is won with the stored solution drawn as a finger
 // drag; the win is kept after a reload, which the service worker serves; the
 // game starts again with the server gone; the whole visit stays under 3 MB on
-// the wire. Prints the figures of the run.
+// the wire. Then the picture is checked at densities 1, 2 and 2.625 on both
+// render paths. Prints the figures of the run.
 //   node play-level1.mjs [BUILD_WEB_DIR]      (CHROMIUM=/path overrides the browser)
 import puppeteer from "puppeteer-core";
 import { execFileSync, spawn } from "node:child_process";
@@ -208,6 +210,7 @@ let median = 0, p95 = 0;
 if (s) {
   check(warnings.length === 0, `no warning at start (${warnings.join(" | ") || "none"})`);
   check(s.audio === "suspended", `sound waits for the first tap (${s.audio})`);
+  await checkPicture(page, PHONE, "density 3");
   // A first start asks for the policy's acceptance before anything else can be touched.
   if (object(s, "PolicyPanel")) {
     for (const name of ["AcceptToggle", "AcceptButton"]) if (object(s, name)) await tap(name);
@@ -254,6 +257,19 @@ if (s) {
   check(wire.down < WIRE_LIMIT, `the whole visit is ${(wire.down / 1e6).toFixed(2)} MB on the wire (under ${WIRE_LIMIT / 1e6})`);
 }
 await page.close();
+
+// The picture at other densities and on both render paths, from the offline copy.
+for (const renderer of ["software", "opengles2"]) {
+  for (const dpr of [1, 2, 2.625]) {
+    const view = { width: PHONE.width, height: PHONE.height, deviceScaleFactor: dpr };
+    const { page: p } = await phonePage(view);
+    await p.goto(`${origin}/?renderer=${renderer}`, { waitUntil: "load" });
+    await p.bringToFront();
+    const st = await waitFor(`${renderer} at ${dpr}: the game starts`, ready, 60, p);
+    if (st) await checkPicture(p, view, `${renderer} at ${dpr}`);
+    await p.close();
+  }
+}
 
 console.log(`figures: first load ${(firstLoad / 1e6).toFixed(2)} MB on the wire, whole visit ` +
             `${(wire.down / 1e6).toFixed(2)} MB; first frame ${firstFrameMs} ms after navigation; ` +

@@ -31,9 +31,12 @@ std::string UserDataDir() {
 
 bool LandscapeScreenSize(bool window, int& width, int& height) {
 #ifdef __EMSCRIPTEN__
-    // The page's shape in device pixels, landscape even while the phone is held upright.
-    int w = EM_ASM_INT(return Math.round(window.innerWidth * (window.devicePixelRatio || 1)););
-    int h = EM_ASM_INT(return Math.round(window.innerHeight * (window.devicePixelRatio || 1)););
+    // The canvas's place on the page (inside the safe area) in device pixels, landscape even
+    // while the phone is held upright; as SDL sizes its drawing buffer: the fraction dropped.
+    int w = EM_ASM_INT(
+        return Math.floor(Module.canvas.getBoundingClientRect().width * (window.devicePixelRatio || 1)););
+    int h = EM_ASM_INT(
+        return Math.floor(Module.canvas.getBoundingClientRect().height * (window.devicePixelRatio || 1)););
     if (w >= 64 && h >= 64) {
         width = std::max(w, h), height = std::min(w, h);
         return true;

@@ -230,7 +230,10 @@ struct RenderSystem::Impl {
         if (c.tex) SDL_DestroyTexture(c.tex);
         c = TextCache{};
     }
-    Vec2 FingerPos(float nx, float ny) const { return {nx * float(W()), float(H()) - ny * float(H())}; }
+    // A finger's place (shares of the window) in logical pixels, y up, through the letterbox.
+    Vec2 FingerPos(float nx, float ny) const;
+    void PresentToOutput(bool whole); // to opt.frameOutput
+    SDL_Rect outputBox{};             // where the frame goes there, in its own pixels
 };
 
 struct RenderSystem::Held {

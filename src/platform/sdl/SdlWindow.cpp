@@ -183,7 +183,21 @@ Vec2 RenderSystem::Impl::WindowToLogical(int x, int y) const {
             float(y - letterbox.y) * float(H()) / float(letterbox.h)};
 }
 
+Vec2 RenderSystem::Impl::FingerPos(float nx, float ny) const {
+    int ww = 0, wh = 0;
+    if (composedWindow && window) SDL_GetWindowSize(window, &ww, &wh);
+    if (ww <= 0 || wh <= 0 || letterbox.w <= 0 || letterbox.h <= 0)
+        return {nx * float(W()), float(H()) - ny * float(H())};
+    float x = (nx * float(ww) - float(letterbox.x)) * float(W()) / float(letterbox.w);
+    float y = (ny * float(wh) - float(letterbox.y)) * float(H()) / float(letterbox.h);
+    return {x, float(H()) - y};
+}
+
 void RenderSystem::Impl::PresentComposed(bool whole) {
+    if (opt.frameOutput) {
+        PresentToOutput(whole);
+        return;
+    }
     SDL_Surface* out = window ? SDL_GetWindowSurface(window) : nullptr;
     needPresent = false;
     if (!out || !surface) return;
@@ -235,6 +249,38 @@ void RenderSystem::Impl::PresentComposed(bool whole) {
         SDL_UpdateWindowSurfaceRects(window, shown.data(), int(shown.size()));
 }
 
+void RenderSystem::Impl::PresentToOutput(bool whole) {
+    needPresent = false;
+    if (!surface || !window) return;
+    int cw = 0, ch = 0, ww = 0, wh = 0;
+    opt.frameOutput->Size(cw, ch);
+    SDL_GetWindowSize(window, &ww, &wh);
+    if (cw <= 0 || ch <= 0 || ww <= 0 || wh <= 0) return;
+    // The frame at the output's own pixels when it fits exactly (it was made from the
+    // page's size), else scaled to fit and centred, the bars in the game's background.
+    FrameOutput::Part box{0, 0, W(), H()};
+    if (cw != W() || ch != H()) {
+        float k = std::min(float(cw) / float(W()), float(ch) / float(H()));
+        box.w = std::max(1, int(float(W()) * k)), box.h = std::max(1, int(float(H()) * k));
+    }
+    box.x = (cw - box.w) / 2, box.y = (ch - box.h) / 2;
+    SDL_Rect inOutput{box.x, box.y, box.w, box.h};
+    if (!SDL_RectEquals(&inOutput, &outputBox)) whole = true;
+    outputBox = inOutput;
+    // Touches and the mouse come in the window's units (the page's CSS pixels).
+    const float k = float(ww) / float(cw);
+    letterbox = {int(float(box.x) * k), int(float(box.y) * k), int(float(box.w) * k), int(float(box.h) * k)};
+    std::vector<FrameOutput::Part> parts;
+    if (whole)
+        parts.push_back({0, 0, W(), H()});
+    else
+        for (auto& r : lastDirty)
+            parts.push_back({r.x, r.y, r.w, r.h});
+    const Color& bg = view.background;
+    uint32_t rgb = uint32_t(Byte(bg.r)) << 16 | uint32_t(Byte(bg.g)) << 8 | uint32_t(Byte(bg.b));
+    opt.frameOutput->Present(framePixels, W(), H(), parts, box, whole, rgb);
+}
+
 void RenderSystem::Impl::Present() {
     if (composedWindow) {
         PresentComposed(true);
@@ -244,7 +290,13 @@ void RenderSystem::Impl::Present() {
         needPresent = false;
         return;
     }
+#ifdef __EMSCRIPTEN__
+    // In a page the bars have the game's background, as the page around the canvas.
+    SDL_SetRenderDrawColor(renderer, Byte(view.background.r), Byte(view.background.g),
+                           Byte(view.background.b), 255);
+#else
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+#endif
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, target, nullptr, nullptr);
     SDL_RenderPresent(renderer);
