@@ -2,6 +2,7 @@
 // walls and a 300-point drawn line. Our layer (forces, step, pose sync, reports)
 // against Box2D alone on the same world. Each iteration plays STEPS steps from
 // a fresh world so both sides see the same motion; "step" is the time per step.
+#include "PhysicsBenchKit.h"
 #include "platform/Behaviour.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -89,45 +90,13 @@ struct RawWorld {
     std::vector<std::pair<b2Body*, b2Vec2>> pushed;
     RawWorld() {
         const Layout& l = TheLayout();
-        for (auto& b : l.balls) {
-            b2BodyDef d;
-            d.type = b2_dynamicBody;
-            d.position = {b.pos.x, b.pos.y};
-            d.bullet = true;
-            d.angularDamping = 0.05f;
-            b2Body* body = world.CreateBody(&d);
-            b2CircleShape c;
-            c.m_radius = RADIUS;
-            b2FixtureDef f;
-            f.shape = &c;
-            f.density = 1;
-            f.friction = 0.4f;
-            f.restitution = 0.3f;
-            body->CreateFixture(&f);
-            pushed.push_back({body, {b.force.x, b.force.y}});
-        }
-        for (auto& w : l.walls) {
-            b2BodyDef d;
-            d.position = {w.pos.x, w.pos.y};
-            b2Body* body = world.CreateBody(&d);
-            b2PolygonShape p;
-            p.SetAsBox(w.size.x / 2, w.size.y / 2);
-            b2FixtureDef f;
-            f.shape = &p;
-            f.friction = 0.4f;
-            body->CreateFixture(&f);
-        }
-        b2BodyDef lineDef;
-        b2Body* line = world.CreateBody(&lineDef);
-        for (size_t i = 1; i < l.line.size(); ++i) {
-            b2EdgeShape e;
-            e.SetTwoSided({l.line[i - 1].x, l.line[i - 1].y}, {l.line[i].x, l.line[i].y});
-            e.m_radius = 0.02f;
-            b2FixtureDef f;
-            f.shape = &e;
-            f.friction = 0.4f;
-            line->CreateFixture(&f);
-        }
+        RawBody face;
+        face.restitution = 0.3f;
+        for (auto& b : l.balls)
+            pushed.push_back({RawBall(world, b.pos, RADIUS, face), {b.force.x, b.force.y}});
+        for (auto& w : l.walls)
+            RawWall(world, w.pos, w.size);
+        RawLine(world, l.line, 0.02f);
     }
     void Step() {
         for (auto& [body, force] : pushed)
@@ -143,31 +112,16 @@ void Report(benchmark::State& state) {
 
 void BM_PhysicsStep_OurLayer(benchmark::State& state) {
     Log::SetEcho(false);
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto w = std::make_unique<OurWorld>();
-        state.ResumeTiming();
-        for (int i = 0; i < STEPS; ++i)
-            w->world.FixedStep(DT);
-        state.PauseTiming();
-        w.reset();
-        state.ResumeTiming();
-    }
+    TimeFreshWorlds(
+        state, STEPS, [&] { return std::make_unique<OurWorld>(); },
+        [](OurWorld& x) { x.world.FixedStep(DT); });
     Report(state);
 }
 BENCHMARK(BM_PhysicsStep_OurLayer)->Unit(benchmark::kMillisecond);
 
 void BM_PhysicsStep_RawBox2D(benchmark::State& state) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto w = std::make_unique<RawWorld>();
-        state.ResumeTiming();
-        for (int i = 0; i < STEPS; ++i)
-            w->Step();
-        state.PauseTiming();
-        w.reset();
-        state.ResumeTiming();
-    }
+    TimeFreshWorlds(
+        state, STEPS, [&] { return std::make_unique<RawWorld>(); }, [](RawWorld& x) { x.Step(); });
     Report(state);
 }
 BENCHMARK(BM_PhysicsStep_RawBox2D)->Unit(benchmark::kMillisecond);

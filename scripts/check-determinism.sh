@@ -10,13 +10,17 @@ cmake --preset release >/dev/null && cmake --build --preset release --target twi
 out=$(mktemp -d /tmp/twinkiss-determinism.XXXXXX)
 trap 'rm -rf "$out"' EXIT
 solutions=("$@")
-[ ${#solutions[@]} -gt 0 ] || solutions=(tests/solutions/*.txt)
+if [ ${#solutions[@]} -eq 0 ]; then
+  for s in tests/solutions/*.txt; do [ "$(basename "$s")" = accept-policy.txt ] || solutions+=("$s"); done
+fi
 
 play() { # solution build run
   local name; name=$(basename "$1" .txt)
-  local data="$out/data-$name-$2-$3"
-  "build/$2/src/twinkiss" --headless --seed 1 --data-dir "$data" --script "$1" \
-    --trace "$out/$name.$2.$3" >/dev/null 2>&1 || echo "$name: the $2 build's run $3 failed its script" >&2
+  local data="$out/data-$name-$2-$3" script="$out/$name.$2.$3.txt"
+  # As the solution tests play it: a fresh data folder first asks for the terms.
+  cat tests/solutions/accept-policy.txt "$1" >"$script"
+  "build/$2/src/twinkiss" --headless --seed 1 --data-dir "$data" --script "$script" \
+    --trace "$out/$name.$2.$3" >/dev/null 2>&1 || echo "$name: the $2 build's run $3 failed its script" | tee "$out/$name.$2.$3.failed" >&2
 }
 export -f play
 export out
@@ -28,6 +32,7 @@ bad=0
 for s in "${solutions[@]}"; do
   name=$(basename "$s" .txt)
   ref="$out/$name.default.1"
+  if ls "$out/$name".*.failed >/dev/null 2>&1; then bad=1; fi
   for other in default.2 release.1 release.2; do
     f="$out/$name.$other"
     if [ ! -s "$ref" ] || [ ! -s "$f" ]; then

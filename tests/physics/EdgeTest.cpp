@@ -59,6 +59,63 @@ TEST_F(Edges, FastBodiesNeverTunnelThroughTheThinLine) {
         }
 }
 
+TEST_F(Edges, FacesPushedIntoTheLineFromBothSidesNeverMeetThroughIt) {
+    // The game's hardest push: a face at the top speed a force machine's ball reaches
+    // (force 6 on mass 1 against damping 0.3, about 20 units a second) driven on by a
+    // face's push of 6 and by the faces queued behind it, from both sides at once.
+    struct Case {
+        float x, gap, speed; // where they hit, how far apart their near edges start, how fast
+        int queued;          // faces pushing behind each one
+        float lineEnd;       // the line runs from -3 to here
+        bool meet;
+    } cases[] = {
+        {0.03f, 0.6f, 20, 0, 3, false}, // onto a segment
+        {0.05f, 0.6f, 20, 4, 3, false}, // onto a joint, four faces pushing behind
+        {0.5f, 0.6f, 6, 0, 3, false},
+        {0.1f, -0.01f, 0, 0, 3, false}, // the line drawn through the hair's breadth they overlap
+        {0.4f, 0.6f, 20, 0, 0, true},   // beside the line's end they do meet
+    };
+    for (auto c : cases) {
+        std::string what = "x " + std::to_string(c.x) + " gap " + std::to_string(c.gap) + " speed " +
+                           std::to_string(c.speed) + " queued " + std::to_string(c.queued);
+        GameObject* line = Edge("Line", DrawnLine(-3, c.lineEnd), 0.02f);
+        std::vector<GameObject*> all;
+        GameObject* faces[2];
+        Recorder* heard[2];
+        for (int i = 0; i < 2; ++i) {
+            float side = i == 0 ? 1.0f : -1.0f;
+            for (int k = 0; k <= c.queued; ++k) {
+                float y = side * (0.25f + c.gap / 2 + 0.55f * float(k));
+                GameObject* f = Ball(i == 0 ? "Boy" : "Girl", {c.x, y}, 0.25f, {0, -c.speed * side});
+                Body(f)->SetLinearDamping(1);
+                f->AddComponent<ConstantForce2D>()->force = {0, -6 * side};
+                all.push_back(f);
+                if (k == 0) {
+                    faces[i] = f;
+                    heard[i] = Listen(f);
+                }
+            }
+        }
+        bool crossed = false;
+        for (int f = 0; f < 120; ++f) {
+            Frames(1);
+            crossed = crossed || faces[0]->Position().y < 0 || faces[1]->Position().y > 0;
+        }
+        bool met = false;
+        for (auto* r : heard)
+            for (auto& hit : r->collisions)
+                met = met || hit.other == faces[0] || hit.other == faces[1];
+        if (!c.meet) {
+            EXPECT_FALSE(crossed) << what;
+        }
+        EXPECT_EQ(met, c.meet) << what;
+        S().Destroy(line);
+        for (auto* f : all)
+            S().Destroy(f);
+        Frames(1);
+    }
+}
+
 TEST_F(Edges, RollingAlongTheLineIsOneContact) {
     // Segment after segment, yet the ball began touching the line only once.
     world.SetGravity({0, -9.81f});

@@ -6,6 +6,7 @@
 #include "platform/box2d/PhysicsInternal.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 PhysicsWorld* current = nullptr;
@@ -43,6 +44,34 @@ float HitImpulse(b2Contact* contact, b2Vec2 normal, Vec2 velocityA, Vec2 velocit
     float closing = -b2Dot(PhysicsBackend::ToB2(velocityB - velocityA), normal);
     return inv > 0 && closing > 0 ? closing / inv : 0.0f;
 }
+
+// Finds a solid thin edge (the drawn line) crossing a segment, other than on two given bodies.
+struct EdgeBetween : b2RayCastCallback {
+    const b2Body *a, *b;
+    bool found = false;
+    EdgeBetween(const b2Body* a, const b2Body* b) : a(a), b(b) {}
+    float ReportFixture(b2Fixture* f, const b2Vec2&, const b2Vec2&, float fraction) override {
+        if (f->IsSensor() || f->GetType() != b2Shape::e_edge || f->GetBody() == a || f->GetBody() == b)
+            return -1; // not a wall between them: go on
+        found = true;
+        return 0;
+    }
+};
+
+// Two moving bodies pressed into a thin line from both sides can overlap through it
+// by a few millimetres (each sinks into the line's radius). They have not met: the
+// line is a wall. Only pairs of dynamic bodies are asked; walls are never thin.
+bool SeparatedByLine(b2World& world, b2Contact* contact) {
+    b2Fixture *fa = contact->GetFixtureA(), *fb = contact->GetFixtureB();
+    b2Body *a = fa->GetBody(), *b = fb->GetBody();
+    if (fa->IsSensor() || fb->IsSensor() || a->GetType() != b2_dynamicBody || b->GetType() != b2_dynamicBody)
+        return false;
+    b2Vec2 from = a->GetWorldCenter(), to = b->GetWorldCenter();
+    if (b2DistanceSquared(from, to) < b2_epsilon) return false;
+    EdgeBetween query(a, b);
+    world.RayCast(&query, from, to);
+    return query.found;
+}
 } // namespace
 
 // Joints go with their bodies; their components hear of it.
@@ -55,6 +84,7 @@ struct PhysicsWorld::Impl : b2ContactListener {
     b2World world;
     std::vector<Event> events;
     std::vector<Pair> pairs;
+    std::vector<b2Contact*> acrossLine; // touching, but through the drawn line: not reported
     uint64_t stepCount = 0, nextPairId = 1;
     bool stepping = false;
     JointListener joints;
@@ -89,13 +119,31 @@ struct PhysicsWorld::Impl : b2ContactListener {
         }
         events.push_back(std::move(e));
     }
-    void BeginContact(b2Contact* contact) override { Record(contact, true); }
+    void BeginContact(b2Contact* contact) override {
+        if (SeparatedByLine(world, contact))
+            acrossLine.push_back(contact);
+        else
+            Record(contact, true);
+    }
+    // A contact held back while a line was between them; true when it still is.
+    bool HeldAcrossLine(b2Contact* contact) {
+        auto it = std::find(acrossLine.begin(), acrossLine.end(), contact);
+        if (it == acrossLine.end()) return false;
+        if (SeparatedByLine(world, contact)) return true;
+        acrossLine.erase(it); // round the line's end: now they meet
+        Record(contact, true);
+        return false;
+    }
 
     // Two-sided segments have no ghost vertices, so a ball rolling over the
     // joint of two segments bumps into the joint's corner and hops. When the
     // neighbouring segment meets the ball face on, the corner contact is
     // dropped for this step (only the contact: the world is not touched).
     void PreSolve(b2Contact* contact, const b2Manifold*) override {
+        if (!acrossLine.empty() && HeldAcrossLine(contact)) {
+            contact->SetEnabled(false); // they do not push each other through the line either
+            return;
+        }
         b2Fixture* fa = contact->GetFixtureA();
         const b2Manifold* m = contact->GetManifold();
         if (fa->GetType() != b2Shape::e_edge || m->type != b2Manifold::e_circles || m->pointCount == 0)
@@ -114,6 +162,10 @@ struct PhysicsWorld::Impl : b2ContactListener {
         if (b2Dot(q - v, neighbour - v) > 0) contact->SetEnabled(false);
     }
     void EndContact(b2Contact* contact) override {
+        if (auto it = std::find(acrossLine.begin(), acrossLine.end(), contact); it != acrossLine.end()) {
+            acrossLine.erase(it); // never began, so it does not end
+            return;
+        }
         if (stepping) {
             Record(contact, false);
             return;
@@ -124,17 +176,40 @@ struct PhysicsWorld::Impl : b2ContactListener {
         if (a && b) EndPair(a, b);
     }
 
+    // Where each pair sits in `pairs`, by its two colliders in either order: a crowd
+    // has thousands of pairs, and every reported contact looks its pair up.
+    struct PairKeyHash {
+        size_t operator()(const std::pair<Collider2D*, Collider2D*>& k) const {
+            return std::hash<Collider2D*>()(k.first) * 31 + std::hash<Collider2D*>()(k.second);
+        }
+    };
+    std::unordered_map<std::pair<Collider2D*, Collider2D*>, size_t, PairKeyHash> pairIndex;
+    static std::pair<Collider2D*, Collider2D*> Key(Collider2D* a, Collider2D* b) {
+        return std::less<Collider2D*>()(a, b) ? std::pair{a, b} : std::pair{b, a};
+    }
+    void ReindexPairs() {
+        pairIndex.clear();
+        for (size_t i = 0; i < pairs.size(); ++i)
+            pairIndex[Key(pairs[i].rawA, pairs[i].rawB)] = i;
+    }
     Pair* FindPair(Collider2D* a, Collider2D* b) {
-        for (auto& p : pairs)
-            if ((p.rawA == a && p.rawB == b) || (p.rawA == b && p.rawB == a)) return &p;
-        return nullptr;
+        auto it = pairIndex.find(Key(a, b));
+        return it == pairIndex.end() ? nullptr : &pairs[it->second];
+    }
+    void AddPair(Pair p) {
+        pairIndex[Key(p.rawA, p.rawB)] = pairs.size();
+        pairs.push_back(std::move(p));
     }
     void EndPair(Collider2D* a, Collider2D* b) {
-        Pair* p = FindPair(a, b);
-        if (p && --p->overlaps <= 0) {
-            *p = pairs.back();
-            pairs.pop_back();
+        auto it = pairIndex.find(Key(a, b));
+        if (it == pairIndex.end() || --pairs[it->second].overlaps > 0) return;
+        size_t i = it->second;
+        pairIndex.erase(it);
+        if (i + 1 != pairs.size()) {
+            pairs[i] = std::move(pairs.back());
+            pairIndex[Key(pairs[i].rawA, pairs[i].rawB)] = i;
         }
+        pairs.pop_back();
     }
     bool PairAlive(uint64_t id) const {
         return std::any_of(pairs.begin(), pairs.end(), [id](const Pair& p) { return p.id == id; });
@@ -207,7 +282,7 @@ void PhysicsWorld::Impl::Deliver() {
             continue;
         }
         if (!e.a || !e.b) continue;
-        pairs.push_back({nextPairId++, e.sensor, e.a, e.b, e.rawA, e.rawB, stepCount, 1});
+        AddPair({nextPairId++, e.sensor, e.a, e.b, e.rawA, e.rawB, stepCount, 1});
         if (e.sensor)
             entered.push_back({pairs.back().id, e.a, e.b});
         else
@@ -254,7 +329,7 @@ void PhysicsWorld::Impl::Deliver() {
         SendTrigger(b, a, [](Behaviour& h, Collider2D* o) { h.OnTriggerStay2D(o); });
     }
     // Pairs whose objects were destroyed without telling us (the scene went away).
-    std::erase_if(pairs, [](const Pair& p) { return !p.a || !p.b; });
+    if (std::erase_if(pairs, [](const Pair& p) { return !p.a || !p.b; }) > 0) ReindexPairs();
 }
 
 namespace PhysicsBackend {
@@ -273,7 +348,8 @@ std::vector<Collider2D*>& Colliders() {
 void ForgetCollider(Collider2D* c) {
     if (!current) return;
     auto& im = *current->impl;
-    std::erase_if(im.pairs, [c](const Pair& p) { return p.rawA == c || p.rawB == c; });
+    if (std::erase_if(im.pairs, [c](const Pair& p) { return p.rawA == c || p.rawB == c; }) > 0)
+        im.ReindexPairs();
     std::erase_if(im.events, [c](const Event& e) { return e.rawA == c || e.rawB == c; });
 }
 } // namespace PhysicsBackend
@@ -308,6 +384,8 @@ void PhysicsWorld::Release() {
     }
     impl->events.clear();
     impl->pairs.clear();
+    impl->pairIndex.clear();
+    impl->acrossLine.clear();
 }
 
 void PhysicsWorld::Adopt() {

@@ -67,8 +67,11 @@ void Rigidbody2D::Impl::EnsureBody(Rigidbody2D& self) {
     d.allowSleep = allowSleep;
     d.awake = awake;
     d.fixedRotation = fixedRotation;
-    // Emoji-sized bodies move several radii per step; never let them tunnel.
-    d.bullet = type == BodyType::Dynamic;
+    // Not a bullet: Box2D sweeps every moving body against static and kinematic ones
+    // anyway (the drawn line, walls), which is where a fast face could tunnel. A bullet
+    // is swept against every other moving body too, at a cost growing with the square
+    // of the bodies, and no body here moves half a face's width in one step.
+    d.bullet = false;
     d.enabled = simulated && active;
     d.gravityScale = gravityScale;
     d.userData.pointer = reinterpret_cast<uintptr_t>(&self);
@@ -284,7 +287,6 @@ void Rigidbody2D::SetType(BodyType type) {
     impl->type = type;
     if (!impl->body) return;
     impl->body->SetType(ToB2(type));
-    impl->body->SetBullet(type == BodyType::Dynamic);
     impl->ApplyMass();
 }
 
