@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "app/Driver.h"
+#include "app/FrameStats.h"
 #include "app/Monkey.h"
 #include "levels/SharedLevel.h"
 #include "platform/Animation.h"
@@ -40,7 +41,7 @@ const char* Usage() {
     return "usage: twinkiss [--headless] [--script FILE] [--seed N] [--data-dir DIR] [--assets DIR]\n"
            "                [--screen WxH] [--scene NAME] [--level-file FILE] [--verbose]\n"
            "                [--service NAME.KEY=VALUE]...\n"
-           "                [--trace FILE] [--monkey N] [--level-code CODE]\n"
+           "                [--trace FILE] [--frame-stats FILE] [--monkey N] [--level-code CODE]\n"
            "       twinkiss --help | --version\n";
 }
 
@@ -63,6 +64,7 @@ const char* Help() {
            "                      (see docs/automation.md)\n"
            "  --verbose           print every log line on the terminal, not only warnings and errors\n"
            "  --trace FILE        write a hash of every body each frame to FILE (determinism checks)\n"
+           "  --frame-stats FILE  at exit, write how long the frames' work took to FILE (JSON)\n"
            "  --monkey N          with --headless: N seeded random player events, checking the game\n"
            "                      after each; exit 1 with a replay script on a failure\n"
            "  --help              show this help and exit\n"
@@ -152,6 +154,10 @@ int ParseCommandLine(int argc, const char* const* argv, AppOptions& out, std::st
             const char* v = value("a file");
             if (!v) return 2;
             out.trace = v;
+        } else if (a == "--frame-stats") {
+            const char* v = value("a file");
+            if (!v) return 2;
+            out.frameStats = v;
         } else if (a == "--verbose") {
             out.verbose = true;
         } else if (a == "--service") {
@@ -241,6 +247,7 @@ struct App::Systems {
     std::unique_ptr<RenderSystem> render;
     std::unique_ptr<AnimationSystem> animation;
     std::unique_ptr<StateTrace> trace;
+    FrameStats frameStats;
 };
 
 App::App(AppOptions opts) : options(std::move(opts)) {}
@@ -309,6 +316,13 @@ bool App::Start() {
         systems->trace = std::make_unique<StateTrace>();
         if (!systems->trace->Open(options.trace)) return false;
         engine->AddSystem(systems->trace.get());
+    }
+    if (!options.frameStats.empty()) {
+        // In a window only the frames that drew count (an idle wake draws nothing).
+        engine->afterFrame = [this](double seconds) {
+            if (!systems->render || options.headless || systems->render->DrewLastFrame())
+                systems->frameStats.Add(seconds);
+        };
     }
     Input::SetScreenSize(ro.width, ro.height);
     engine->afterRender = [this, logged = false]() mutable {
@@ -383,6 +397,7 @@ int App::Run() {
         Log::Info(line);
     }
     engine->Shutdown();
+    if (!options.frameStats.empty() && !systems->frameStats.Write(options.frameStats) && code == 0) code = 2;
     return code;
 }
 

@@ -24,6 +24,7 @@ struct AppOptions {
     double frameTime = 1.0 / 60.0; // headless frame length in game seconds
     bool verbose = false;          // info lines on the terminal too
     std::string trace;             // a line per frame with the bodies' hash
+    std::string frameStats;        // at exit, the frames' times as JSON
     uint64_t monkeyEvents = 0;     // a seeded random player's events (headless soak)
     bool showHelp = false, showVersion = false;
     // Platform service settings, "--service NAME.KEY=VALUE" (ads.load-delay=2).

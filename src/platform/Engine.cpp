@@ -9,6 +9,7 @@
 #include "platform/Timers.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 Engine* currentEngine = nullptr;
@@ -39,6 +40,8 @@ void Engine::AddSystem(EngineSystem* system) {
 void Engine::RemoveSystem(EngineSystem* system) { std::erase(systems, system); }
 
 void Engine::Frame(double dt) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point started = afterFrame ? Clock::now() : Clock::time_point{};
     Scene& s = *scene;
     Time::BeginFrame(dt);
 
@@ -109,6 +112,7 @@ void Engine::Frame(double dt) {
     s.FlushDestroyed();
     for (auto* sys : systems)
         sys->EndFrame();
+    if (afterFrame) afterFrame(std::chrono::duration<double>(Clock::now() - started).count());
 }
 
 void Engine::RunFrames(int count, double dt) {

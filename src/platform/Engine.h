@@ -62,6 +62,8 @@ class Engine {
 
     // Step 7 hook for the automation driver and tests, after drawing.
     std::function<void()> afterRender;
+    // After each whole frame, with the wall-clock seconds its work took (--frame-stats).
+    std::function<void(double seconds)> afterFrame;
 
     int maxFixedStepsPerFrame = 8;
 

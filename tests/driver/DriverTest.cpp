@@ -220,6 +220,29 @@ TEST(CommandLine, ExitCodesOfTheGameBinary) {
     fs::remove_all(dir);
 }
 
+TEST(CommandLine, FrameStatsAreWrittenAtExitAsJson) {
+    auto dir = fs::temp_directory_path() / "twinkiss-frame-stats";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "assets");
+    std::ofstream(dir / "assets" / "Tiny.json") << R"({"objects":[{"name":"Hello","tag":"T"}]})";
+    std::ofstream(dir / "s.txt") << "frames 10\n";
+    std::string cmd = std::string(TWINKISS_BINARY) + " --headless --assets " + (dir / "assets").string() +
+                      " --scene Tiny --data-dir " + (dir / "data").string() + " --script " +
+                      (dir / "s.txt").string() + " --frame-stats " + (dir / "stats.json").string() +
+                      " >/dev/null 2>&1";
+    ASSERT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0);
+    std::ifstream in(dir / "stats.json");
+    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(j.is_object()) << "not JSON";
+    for (const char* key : {"frames", "over16ms", "over8ms", "p50ms", "p99ms", "maxms"})
+        EXPECT_TRUE(j.contains(key) && j[key].is_number()) << key;
+    EXPECT_EQ(j["frames"], 9); // every frame after the first
+    EXPECT_LE(j["over16ms"].get<int>(), j["over8ms"].get<int>());
+    EXPECT_LE(j["p50ms"].get<double>(), j["p99ms"].get<double>());
+    EXPECT_LE(j["p99ms"].get<double>(), j["maxms"].get<double>());
+    fs::remove_all(dir);
+}
+
 TEST_F(DriverTest, CallSendsANamedMessageWithATypedArgument) {
     EXPECT_EQ(
         driver.Run("call Total Add 3\nexpect text Total \"total 3\"\ncall Total Fly\ncall Nobody Add 1\n"),
