@@ -12,6 +12,7 @@ struct State {
     LevelCode::Level level;
     std::string code;
     int playerBest = 0;
+    bool won = false;
     std::string refusal;
 };
 State& Get() {
@@ -33,6 +34,7 @@ void OpenLevel(const LevelCode::Level& level, const std::string& code) {
     s.level = level;
     s.code = code;
     s.playerBest = 0;
+    s.won = false;
     Log::Info("level code: opened a level of " + std::to_string(level.pieces.size()) + " pieces, author's best " +
               std::to_string(level.authorBest));
 }
@@ -48,7 +50,11 @@ void Leave() {
 const LevelCode::Level& Current() { return Get().level; }
 const std::string& Code() { return Get().code; }
 int PlayerBest() { return Get().playerBest; }
-void RecordWin(int score) { Get().playerBest = std::max(Get().playerBest, score); }
+void RecordWin(int score) {
+    Get().playerBest = std::max(Get().playerBest, score);
+    Get().won = true;
+}
+bool Won() { return Get().won; }
 
 std::string Build() {
     State& s = Get();

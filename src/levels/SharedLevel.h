@@ -20,6 +20,8 @@ const LevelCode::Level& Current();
 const std::string& Code();
 // The player's best on it in this launch (0: not won yet).
 int PlayerBest();
+// Won at least once since it was opened (a win may score 0).
+bool Won();
 void RecordWin(int score);
 
 // Builds the open level under the level root and checks it. A level the checker

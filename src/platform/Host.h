@@ -17,4 +17,6 @@ bool LandscapeScreenSize(bool window, int& width, int& height);
 uint64_t Ticks();
 uint64_t TicksPerSecond();
 void Sleep(int milliseconds);
+// The text on the system clipboard (empty when there is none or no clipboard).
+std::string ClipboardText();
 } // namespace Host

@@ -48,7 +48,8 @@ void Rope::Start() {
         char buf[96];
         std::snprintf(buf, sizeof buf, ": a rope at (%.2f, %.2f) has nothing to hold within %.2f", anchor.x,
                       anchor.y, reach);
-        Log::Error(gameObject->Path() + buf);
+        // The level's content, not a fault of the game: a level being made in the editor has it often.
+        Log::Warning(gameObject->Path() + buf);
         return;
     }
     if (length <= 0) length = std::max(0.05f, (h->Position().XY() - anchor).Length());

@@ -24,9 +24,9 @@ void Seesaw::Start() {
         return;
     }
     if (minGiven != maxGiven)
-        Log::Error(gameObject->Path() + ": a seesaw's limits need both MinAngle and MaxAngle; it tips freely");
+        Log::Warning(gameObject->Path() + ": a seesaw's limits need both MinAngle and MaxAngle; it tips freely");
     else if (minGiven && minAngle == maxAngle)
-        Log::Error(gameObject->Path() + ": a seesaw limited to one angle would never tip; it tips freely");
+        Log::Warning(gameObject->Path() + ": a seesaw limited to one angle would never tip; it tips freely");
     else if (minGiven)
         limited = hinge->SetLimits(minAngle, maxAngle);
     hinge->Connect();

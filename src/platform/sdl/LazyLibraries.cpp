@@ -97,6 +97,7 @@
     X(SDL_Surface*, SDL_GetWindowSurface, (SDL_Window * window), (window), nullptr)                          \
     X(SDL_bool, SDL_HasIntersection, (const SDL_Rect* A, const SDL_Rect* B), (A, B), SDL_FALSE)              \
     X(int, SDL_InitSubSystem, (Uint32 flags), (flags), -1)                                                   \
+    X(Uint32, SDL_WasInit, (Uint32 flags), (flags), 0)                                                       \
     X(SDL_bool, SDL_IntersectRect, (const SDL_Rect* A, const SDL_Rect* B, SDL_Rect* result), (A, B, result), \
       SDL_FALSE)                                                                                             \
     X(int, SDL_LockSurface, (SDL_Surface * surface), (surface), -1)                                          \
@@ -137,6 +138,7 @@
       (renderer, rect, format, pixels, pitch), -1)                                                           \
     X(int, SDL_RenderSetLogicalSize, (SDL_Renderer * renderer, int w, int h), (renderer, w, h), -1)          \
     X(int, SDL_SetClipboardText, (const char* text), (text), -1)                                             \
+    X(char*, SDL_GetClipboardText, (void), (), nullptr)                                                      \
     X(SDL_bool, SDL_SetHint, (const char* name, const char* value), (name, value), SDL_FALSE)                \
     X(int, SDL_SetRenderDrawBlendMode, (SDL_Renderer * renderer, SDL_BlendMode blendMode),                   \
       (renderer, blendMode), -1)                                                                             \

@@ -53,4 +53,12 @@ bool LandscapeScreenSize(bool window, int& width, int& height) {
 uint64_t Ticks() { return SDL_GetPerformanceCounter(); }
 uint64_t TicksPerSecond() { return SDL_GetPerformanceFrequency(); }
 void Sleep(int milliseconds) { SDL_Delay(Uint32(std::max(0, milliseconds))); }
+
+std::string ClipboardText() {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return {}; // headless: no clipboard to read
+    char* text = SDL_GetClipboardText();
+    std::string out = text ? text : "";
+    SDL_free(text);
+    return out.substr(0, 65536); // a code is short: more is refused as too long anyway
+}
 } // namespace Host

@@ -1,0 +1,789 @@
+#include "screens/editor/LevelEditor.h"
+
+#include "drawing/DrawLineCtrl.h"
+#include "levels/LevelCheck.h"
+#include "levels/SetLevelCtrl.h"
+#include "levels/SharedLevel.h"
+#include "levels/XMLFileCtrl.h"
+#include "platform/Host.h"
+#include "platform/Input.h"
+#include "platform/Inspect.h"
+#include "platform/Log.h"
+#include "platform/Physics.h"
+#include "platform/Render.h"
+#include "platform/Resources.h"
+#include "platform/ServiceOverlay.h"
+#include "platform/Sharing.h"
+#include "platform/UI.h"
+#include "progress/PlayerData.h"
+#include "round/AddForceCtrl.h"
+#include "round/JudgeCtrl.h"
+#include "screens/UIController.h"
+#include "screens/editor/LevelCodeCard.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#ifndef TWINKISS_PLAY_PAGE
+#define TWINKISS_PLAY_PAGE "https://www.zentil.com/twinkiss/"
+#endif
+
+TWINKISS_COMPONENT(LevelEditor);
+
+namespace {
+using namespace ServiceOverlay;
+constexpr const char* UI_NAME = "LevelEditorUI";
+constexpr int UI_ORDER = 500; // above the game's canvas, below the service cards
+constexpr float PALETTE_TOP = 150; // layout units of the palette strip at the bottom
+
+// The picture a template shows: its first sprite.
+std::string SpriteOf(const std::string& templateName) {
+    const Template* t = Resources::LoadTemplate("Prefab/" + templateName);
+    if (!t) return "";
+    for (const auto& c : t->data.value("components", nlohmann::json::array()))
+        if (c.value("type", "") == "SpriteRenderer" && c.contains("sprite") && c["sprite"].is_string())
+            return c["sprite"].get<std::string>();
+    return "";
+}
+
+// A teleport placed from the palette carries the letter of its name.
+int ChannelOf(const std::string& name) {
+    if (name.find("MachineTransition") == std::string::npos || name.empty()) return -1;
+    const char last = name.back();
+    return last >= 'A' && last <= 'E' ? last - 'A' : 0;
+}
+
+nlohmann::json Strip(const std::string& name, float y, float h, bool top) {
+    return {{"name", name},
+            {"components",
+             {{{"type", "RectTransform"},
+               {"anchorMin", {0, top ? 1 : 0}},
+               {"anchorMax", {1, top ? 1 : 0}},
+               {"anchoredPosition", {0, y}},
+               {"sizeDelta", {0, h}}},
+              {{"type", "Image"}, {"color", {0.12, 0.13, 0.2, 0.92}}}}},
+            {"children", nlohmann::json::array()}};
+}
+
+// A small pill button anchored to its strip's left edge.
+nlohmann::json BarButton(const std::string& name, const std::string& text, float x, float w) {
+    nlohmann::json b = PillButton(name, text, x, 0, w, 80);
+    b["components"][0]["anchor"] = {0, 0.5};
+    return b;
+}
+
+// What tells apart templates of one picture: the arrow of a face or machine, a teleport's letter.
+std::string TagOf(const std::string& name) {
+    auto ends = [&](const char* s) { return name.size() >= std::strlen(s) && name.ends_with(s); };
+    if (name.find("MachineTransition") != std::string::npos)
+        return std::string(name.find("Destination") != std::string::npos ? "\u2192" : "") + name.back();
+    if (ends("Left") || ends("LEFT")) return "\u2190";
+    if (ends("Right") || ends("RIGHT")) return "\u2192";
+    if (ends("Up") || ends("UP")) return "\u2191";
+    if (ends("DOWN")) return "\u2193";
+    return "";
+}
+
+Button* ButtonIn(GameObject* root, const std::string& path) {
+    GameObject* o = root ? root->FindChild(path) : nullptr;
+    return o ? o->GetComponent<Button>() : nullptr;
+}
+
+Camera* Cam() { return Camera::Main(); }
+
+Vec2 ToWorld(Vec2 screen) {
+    Camera* cam = Cam();
+    if (!cam) return screen;
+    const float depth = -cam->gameObject->Position().z;
+    Vec3 w = cam->ScreenToWorldPoint(Vec3{screen.x, screen.y, depth});
+    return {w.x, w.y};
+}
+
+std::vector<SpriteRenderer*> Renderers(GameObject* o) {
+    std::vector<SpriteRenderer*> out = o->GetComponents<SpriteRenderer>();
+    for (GameObject* c : o->Children()) {
+        auto more = Renderers(c);
+        out.insert(out.end(), more.begin(), more.end());
+    }
+    return out;
+}
+} // namespace
+
+void LevelEditor::Awake() {
+    SingleModeWhenAwake();
+    Inspect::Register("editor", [] {
+        auto* e = LevelEditor::Existing();
+        if (!e) return nlohmann::json();
+        nlohmann::json out;
+        e->Dump(out);
+        return out;
+    });
+}
+
+void LevelEditor::Dump(nlohmann::json& out) const {
+    out["editing"] = editing;
+    out["testing"] = testing;
+    out["pieces"] = level.pieces.size();
+    out["faults"] = faults;
+    out["best"] = best;
+    out["grid"] = grid;
+    out["selected"] = selected;
+}
+
+// ---------------------------------------------------------------- opening and closing
+
+void LevelEditor::Open() {
+    if (editing) return;
+    if (auto* ui = UIController::Existing()) {
+        if (ui->menuPanel) ui->menuPanel->SetActive(false);
+        ui->ScorePanelActiveControll(false);
+    }
+    JudgeCtrl::Instance()->StartJudging(false);
+    SharedLevel::Leave();
+    editing = true;
+    testing = false;
+    ShowGame(false);
+    BuildUi();
+    Rebuild();
+    RefreshUi();
+    Log::Info("editor: open, " + std::to_string(level.pieces.size()) + " pieces");
+}
+
+void LevelEditor::Close() {
+    if (!editing) return;
+    editing = testing = false;
+    if (GameObject* o = ui.Get()) Scene::Current().Destroy(o);
+    ui = nullptr;
+    SharedLevel::Leave();
+    ShowGame(true);
+    DrawLineCtrl::Instance()->ResetDataLine();
+    SetLevelCtrl::Instance()->ShowLevelChosed(PlayerData::LevelNowPlay());
+    AddForceCtrl::Instance()->AddForceToEmoj(false);
+    if (auto* u = UIController::Existing()) {
+        u->ChangeLevelText();
+        u->ChangeScoreText(1000);
+    }
+    Log::Info("editor: closed");
+}
+
+void LevelEditor::ShowGame(bool show) {
+    // Found while shown (a search finds only active objects) and kept for showing again.
+    if (!topBar) topBar = Scene::Current().Find("Canvas/TopBar");
+    if (!hintText) hintText = Scene::Current().Find("Canvas/HintText");
+    if (GameObject* bar = topBar.Get()) bar->SetActive(show);
+    if (GameObject* hint = hintText.Get()) hint->SetActive(show);
+    if (GameObject* start = Scene::Current().Find("Canvas/StartGamePanel"); start && !show) start->SetActive(false);
+    if (auto* u = UIController::Existing()) u->panelOpen = !show; // no line is drawn while editing
+}
+
+// ---------------------------------------------------------------- the interface
+
+void LevelEditor::BuildUi() {
+    if (GameObject* old = ui.Get()) Scene::Current().Destroy(old);
+    nlohmann::json bar = Strip("Bar", -60, 120, true);
+    struct B {
+        const char* name;
+        const char* text;
+        float w;
+    };
+    const B buttons[] = {{"Close", "Close", 130}, {"Undo", "Undo", 140},     {"Redo", "Redo", 140},
+                         {"Grid", "Grid", 120},   {"TurnLeft", "-15°", 130}, {"TurnRight", "+15°", 130},
+                         {"Smaller", "-", 80},    {"Bigger", "+", 80},       {"Test", "Test", 130},
+                         {"Share", "Share", 140}, {"OpenCode", "Open code", 230}, {"Mine", "My levels", 220}};
+    float x = 20;
+    for (const B& b : buttons) {
+        bar["children"].push_back(BarButton(b.name, b.text, x + b.w / 2, b.w));
+        x += b.w + 12;
+    }
+    nlohmann::json palette = Strip("Palette", PALETTE_TOP / 2, PALETTE_TOP, false);
+    palette["children"].push_back(BarButton("PageLeft", "<", 60, 90));
+    for (int i = 0; i < PALETTE_PAGE; ++i) {
+        nlohmann::json slot = {{"name", "Slot" + std::to_string(i)},
+                               {"components",
+                                {{{"type", "RectTransform"},
+                                  {"anchor", {0, 0.5}},
+                                  {"anchoredPosition", {170 + i * 128, 0}},
+                                  {"sizeDelta", {116, 116}}},
+                                 {{"type", "Image"}, {"sprite", "Sprites/UI/ButtonRound"}},
+                                 {{"type", "Button"}}}},
+                               {"children", {Picture("Icon", "Sprites/Emoj/EmojBoy", 0, 0, 80, 80),
+                                             Label("Tag", "", 30, -36, 60, 44, 34, true, "#d93a4a")}}};
+        palette["children"].push_back(slot);
+    }
+    palette["children"].push_back(BarButton("PageRight", ">", 170 + PALETTE_PAGE * 128 + 10, 90));
+    nlohmann::json status = Strip("Status", PALETTE_TOP + 28, 56, false);
+    status["children"].push_back(Label("StatusText", "", 0, 0, 1800, 50, 30, true, "#ffe9a8"));
+    nlohmann::json back = PillButton("BackToEditor", "Edit", 0, 0, 200, 90);
+    back["components"][0]["anchor"] = {0.5, 1};
+    back["components"][0]["anchoredPosition"] = {0, -170};
+    nlohmann::json mine = {{"name", "MyLevels"},
+                           {"components",
+                            {Box(0, -20, 1500, 820), {{"type", "Image"}, {"sprite", "Sprites/UI/Panel"}}}},
+                           {"children", {Label("Title", "My levels", 0, 350, 800, 80, 54, true, "#2b2d42"),
+                                         PillButton("CloseList", "Close", 600, 350, 200, 90)}}};
+    for (int r = 0; r < 6; ++r) {
+        const float y = 240 - r * 105;
+        const std::string n = "Row" + std::to_string(r);
+        mine["children"].push_back({{"name", n},
+                                    {"components", {Box(0, y, 1400, 96)}},
+                                    {"children",
+                                     {Label("Name", "", -400, 0, 560, 80, 34, true, "#2b2d42"),
+                                      Label("Bests", "", 30, 0, 380, 80, 28, false, "#5c607a"),
+                                      PillButton("Play", "Play", 320, 0, 150, 84),
+                                      PillButton("Edit", "Edit", 480, 0, 150, 84),
+                                      PillButton("Delete", "Delete", 640, 0, 170, 84)}}});
+    }
+    mine["children"].push_back(Label("Empty", "Nothing here yet: make a level and share it, or open a code.", 0, 0,
+                                     1300, 80, 32, false, "#5c607a"));
+    Template tpl{"editor:ui",
+                 {{"name", UI_NAME},
+                  {"components",
+                   {{{"type", "Canvas"}, {"sortingOrder", UI_ORDER}},
+                    {{"type", "RectTransform"}, {"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}}}},
+                  {"children", {bar, palette, status, back, mine}}}};
+    GameObject* root = Scene::Current().Instantiate(tpl);
+    ui = root;
+    if (!root) {
+        Log::Error("editor: its interface could not be built");
+        return;
+    }
+    auto on = [&](const std::string& path, std::function<void()> f) {
+        if (Button* b = ButtonIn(root, path)) b->listeners.push_back(std::move(f));
+    };
+    Ref<LevelEditor> self(this);
+    auto call = [self](void (LevelEditor::*m)()) {
+        return [self, m] {
+            if (auto* e = self.Get()) (e->*m)();
+        };
+    };
+    on("Bar/Close", call(&LevelEditor::Close));
+    on("Bar/Undo", call(&LevelEditor::Undo));
+    on("Bar/Redo", call(&LevelEditor::Redo));
+    on("Bar/Grid", call(&LevelEditor::ToggleGrid));
+    on("Bar/TurnLeft", [self] { if (auto* e = self.Get()) e->Turn(ANGLE_GRID); });
+    on("Bar/TurnRight", [self] { if (auto* e = self.Get()) e->Turn(-ANGLE_GRID); });
+    on("Bar/Smaller", [self] { if (auto* e = self.Get()) e->Grow(1 / 1.25f); });
+    on("Bar/Bigger", [self] { if (auto* e = self.Get()) e->Grow(1.25f); });
+    on("Bar/Test", call(&LevelEditor::Test));
+    on("Bar/Share", call(&LevelEditor::Share));
+    on("Bar/OpenCode", [self] { if (auto* e = self.Get()) e->OpenCode(""); });
+    on("Bar/Mine", [self] { if (auto* e = self.Get()) e->ShowMyLevels(true); });
+    on("Palette/PageLeft", [self] { if (auto* e = self.Get()) e->PalettePage(-1); });
+    on("Palette/PageRight", [self] { if (auto* e = self.Get()) e->PalettePage(1); });
+    for (int i = 0; i < PALETTE_PAGE; ++i)
+        on("Palette/Slot" + std::to_string(i), [self, i] {
+            if (auto* e = self.Get()) e->Choose(e->page * PALETTE_PAGE + i);
+        });
+    on("BackToEditor", call(&LevelEditor::BackToEditor));
+    on("MyLevels/CloseList", [self] { if (auto* e = self.Get()) e->ShowMyLevels(false); });
+    if (GameObject* m = root->FindChild("MyLevels")) m->SetActive(false);
+    RefreshPalette();
+}
+
+void LevelEditor::RefreshPalette() {
+    GameObject* root = ui.Get();
+    if (!root) return;
+    const auto& names = LevelCode::Templates();
+    const int pages = int((names.size() + PALETTE_PAGE - 1) / PALETTE_PAGE);
+    page = std::clamp(page, 0, pages - 1);
+    for (int i = 0; i < PALETTE_PAGE; ++i) {
+        GameObject* slot = root->FindChild("Palette/Slot" + std::to_string(i));
+        if (!slot) continue;
+        const size_t t = size_t(page * PALETTE_PAGE + i);
+        slot->SetActive(t < names.size());
+        if (t >= names.size()) continue;
+        if (auto* img = slot->GetComponent<Image>())
+            img->color = int(t) == chosen ? Color{1, 0.85f, 0.3f, 1} : Color{1, 1, 1, 1};
+        if (GameObject* icon = slot->FindChild("Icon"))
+            if (auto* img = icon->GetComponent<Image>()) {
+                const std::string sprite = SpriteOf(names[t]);
+                img->sprite = sprite.empty() ? nullptr : LoadSpriteOrPlaceholder(sprite);
+            }
+        if (GameObject* tag = slot->FindChild("Tag"))
+            if (auto* text = tag->GetComponent<Text>()) text->SetText(TagOf(names[t]));
+    }
+}
+
+void LevelEditor::RefreshUi() {
+    GameObject* root = ui.Get();
+    if (!root) return;
+    auto show = [&](const char* path, bool on) {
+        if (GameObject* o = root->FindChild(path)) o->SetActive(on);
+    };
+    show("Bar", !testing);
+    show("Palette", !testing);
+    show("Status", !testing);
+    show("BackToEditor", testing);
+    if (testing) return;
+    const bool sound = faults.empty() && !level.pieces.empty();
+    auto enable = [&](const char* path, bool on) {
+        if (Button* b = ButtonIn(root, path)) b->interactable = on;
+    };
+    enable("Bar/Test", sound);
+    enable("Bar/Share", sound && best >= 0);
+    enable("Bar/Undo", !undo.empty());
+    enable("Bar/Redo", !redo.empty());
+    const bool piece = selected >= 0 && size_t(selected) < level.pieces.size();
+    for (const char* p : {"Bar/TurnLeft", "Bar/TurnRight", "Bar/Smaller", "Bar/Bigger"})
+        enable(p, piece);
+    if (GameObject* g = root->FindChild("Bar/Grid/GridText"))
+        if (auto* t = g->GetComponent<Text>()) t->SetText(grid ? "Grid" : "Free");
+    std::string status;
+    if (level.pieces.empty())
+        status = "Pick a piece below, then tap where it goes. Drag a piece off the screen to remove it.";
+    else if (!faults.empty())
+        status = faults.front();
+    else if (best < 0)
+        status = "Sound. Test it and win it once to share it.";
+    else
+        status = "Won with " + std::to_string(best) + ": ready to share.";
+    if (GameObject* s = root->FindChild("Status/StatusText"))
+        if (auto* t = s->GetComponent<Text>()) t->SetText(status);
+}
+
+// ---------------------------------------------------------------- the level
+
+GameObject* LevelEditor::Built(int i) const {
+    return i >= 0 && size_t(i) < built.size() ? built[size_t(i)].Get() : nullptr;
+}
+
+void LevelEditor::Rebuild() {
+    XMLFileCtrl* loader = XMLFileCtrl::Instance();
+    std::string error;
+    faults.clear();
+    faulty.clear();
+    std::vector<GameObject*> objects;
+    if (!loader->BuildLevelText(LevelCode::ToXml(level, "level"), error, &objects)) faults.push_back(error);
+    built.assign(objects.begin(), objects.end());
+    AddForceCtrl::Instance()->AddForceToEmoj(false);
+    if (faults.empty() && !level.pieces.empty()) {
+        const Rect view = LevelCheck::ReferenceView();
+        for (const LevelCheck::Fault& f : LevelCheck::Check(objects, view)) {
+            faults.push_back(LevelCheck::Describe(f, objects));
+            if (f.entry >= 0) faulty.push_back(f.entry);
+            if (f.other >= 0) faulty.push_back(f.other);
+        }
+        // The top bar's band stays free for the bar.
+        const float band = view.y + view.h * DrawLineCtrl::UI_BAND;
+        for (size_t i = 0; i < objects.size(); ++i)
+            for (auto* c : objects[i]->GetComponents<Collider2D>()) {
+                Rect b;
+                if (c->HasShape() && c->WorldBounds(b) && b.y + b.h > band + 0.015f) {
+                    faults.push_back("entry " + std::to_string(i) + " (" + objects[i]->Name() +
+                                     ") reaches under the top bar");
+                    faulty.push_back(int(i));
+                    break;
+                }
+            }
+    }
+    // The checker's marks: a refused piece shows red, the selected one gold.
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const bool bad = std::find(faulty.begin(), faulty.end(), int(i)) != faulty.end();
+        const bool sel = int(i) == selected;
+        for (auto* r : Renderers(objects[i]))
+            r->color = bad ? Color{1, 0.35f, 0.35f, 1} : sel ? Color{1, 0.9f, 0.55f, 1} : Color{1, 1, 1, 1};
+    }
+}
+
+void LevelEditor::Edited() {
+    best = -1; // a changed level must be won again
+    redo.clear();
+    Rebuild();
+    RefreshUi();
+}
+
+Vec2 LevelEditor::Snap(Vec2 w) const {
+    if (!grid) return {std::round(w.x * 100) / 100, std::round(w.y * 100) / 100};
+    return {std::round(w.x / GRID) * GRID, std::round(w.y / GRID) * GRID};
+}
+
+bool LevelEditor::OffTheStage(Vec2 w) const {
+    const Rect v = LevelCheck::ReferenceView();
+    const float band = v.y + v.h * DrawLineCtrl::UI_BAND;
+    const float palette = v.y + v.h * ((PALETTE_TOP + 56) / 1080.0f); // the palette and the status line
+    return w.x < v.x || w.x > v.x + v.w || w.y > band || w.y < palette;
+}
+
+int LevelEditor::PieceAt(Vec2 w) const {
+    for (int i = int(built.size()) - 1; i >= 0; --i) {
+        GameObject* o = Built(i);
+        if (!o) continue;
+        for (auto* c : o->GetComponents<Collider2D>()) {
+            Rect b;
+            if (c->HasShape() && c->WorldBounds(b) && w.x >= b.x && w.x <= b.x + b.w && w.y >= b.y &&
+                w.y <= b.y + b.h)
+                return i;
+        }
+    }
+    return -1;
+}
+
+void LevelEditor::Update() {
+    // A level of My levels being played keeps the player's best in its file.
+    if (!playingSaved.empty() && !editing) {
+        if (!SharedLevel::Active()) {
+            playingSaved.clear();
+        } else if (SharedLevel::PlayerBest() > playingBest) {
+            playingBest = SharedLevel::PlayerBest();
+            MyLevels::Entry e;
+            std::string error;
+            if (MyLevels::Find(playingSaved, e) && e.playerBest < playingBest) {
+                e.playerBest = playingBest;
+                if (!MyLevels::Save(e, error)) Log::Warning("my levels: " + error);
+            }
+        }
+    }
+    if (!editing) return;
+    if (testing) {
+        // The result panel's "Next" leaves the shared level: that is the way back here too.
+        if (SharedLevel::Won()) best = std::max(best, SharedLevel::PlayerBest());
+        if (!SharedLevel::Active()) BackToEditor();
+        return;
+    }
+    if (GameObject* m = ui.Get() ? ui.Get()->FindChild("MyLevels") : nullptr; m && m->ActiveSelf()) return;
+    HandleTouches();
+}
+
+void LevelEditor::HandleTouches() {
+    const auto& touches = Input::Touches();
+    if (touches.size() == 2 && selected >= 0 && size_t(selected) < level.pieces.size()) {
+        // Two fingers turn and scale the selected piece.
+        const Vec2 a = ToWorld(touches[0].position), b = ToWorld(touches[1].position);
+        const float angle = std::atan2(b.y - a.y, b.x - a.x) * 180.0f / 3.14159265f;
+        const float dist = std::max(0.05f, std::hypot(b.x - a.x, b.y - a.y));
+        LevelCode::Piece& p = level.pieces[size_t(selected)];
+        if (!pinching) {
+            undo.push_back(level);
+            pinching = true;
+            dragging = -1;
+            pinchAngle = angle;
+            pinchDistance = dist;
+            pinchStartAngle = p.angle;
+            pinchStartSx = p.sx;
+            pinchStartSy = p.sy;
+        }
+        int turned = pinchStartAngle + int(std::lround(angle - pinchAngle));
+        if (grid) turned = int(std::lround(float(turned) / ANGLE_GRID)) * ANGLE_GRID;
+        p.angle = ((turned % 360) + 540) % 360 - 180;
+        if (p.angle == -180) p.angle = 180;
+        const float k = dist / pinchDistance;
+        p.sx = std::clamp(std::round(pinchStartSx * k * 100) / 100, LevelCode::SCALE_MIN, LevelCode::SCALE_MAX);
+        p.sy = std::clamp(std::round(pinchStartSy * k * 100) / 100, LevelCode::SCALE_MIN, LevelCode::SCALE_MAX);
+        if (GameObject* o = Built(selected)) {
+            const float half = float(p.angle) * 3.14159265f / 360.0f;
+            o->SetRotation(Quat{0, 0, std::sin(half), std::cos(half)});
+            o->SetLocalScale(Vec3{p.sx, p.sy, 1});
+        }
+        return;
+    }
+    if (pinching) {
+        if (!touches.empty()) return; // until both fingers are up
+        pinching = false;
+        Edited();
+        return;
+    }
+    if (touches.size() != 1) return;
+    const Touch& t = touches[0];
+    const Vec2 w = ToWorld(t.position);
+    if (t.phase == TouchPhase::Began) {
+        if (UI::PointerOverUI()) return;
+        dragMoved = false;
+        const int hit = PieceAt(w);
+        if (hit >= 0) {
+            dragging = hit;
+            selected = hit;
+            const LevelCode::Piece& p = level.pieces[size_t(hit)];
+            dragOffset = {p.x - w.x, p.y - w.y};
+            undo.push_back(level);
+            Rebuild(); // shows the selection
+            RefreshUi();
+            return;
+        }
+        if (chosen < 0 || OffTheStage(w)) return;
+        if (int(level.pieces.size()) >= MAX_PIECES) {
+            LevelCodeCard::Show("The level is full", "a level holds at most " + std::to_string(MAX_PIECES) + " pieces");
+            return;
+        }
+        undo.push_back(level);
+        LevelCode::Piece p;
+        p.templateName = LevelCode::Templates()[size_t(chosen)];
+        const Vec2 at = Snap(w);
+        p.x = at.x;
+        p.y = at.y;
+        p.channel = ChannelOf(p.templateName);
+        level.pieces.push_back(p);
+        selected = int(level.pieces.size()) - 1;
+        dragging = selected;
+        dragOffset = {at.x - w.x, at.y - w.y};
+        dragMoved = true;
+        Edited();
+        return;
+    }
+    if (dragging < 0 || size_t(dragging) >= level.pieces.size()) return;
+    LevelCode::Piece& p = level.pieces[size_t(dragging)];
+    if (t.phase == TouchPhase::Moved) {
+        const Vec2 at = Snap({w.x + dragOffset.x, w.y + dragOffset.y});
+        if (at.x != p.x || at.y != p.y) dragMoved = true;
+        p.x = std::clamp(at.x, -LevelCode::POS_LIMIT, LevelCode::POS_LIMIT);
+        p.y = std::clamp(at.y, -LevelCode::POS_LIMIT, LevelCode::POS_LIMIT);
+        if (GameObject* o = Built(dragging)) o->SetPosition(Vec3{p.x, p.y, 0});
+    } else if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
+        // Dropped off the stage (beyond an edge, on the bar or the palette): removed.
+        if (OffTheStage(w)) {
+            level.pieces.erase(level.pieces.begin() + dragging);
+            selected = -1;
+            dragMoved = true;
+        }
+        dragging = -1;
+        if (dragMoved)
+            Edited();
+        else
+            undo.pop_back(); // a tap that only selected
+    }
+}
+
+// ---------------------------------------------------------------- the bar
+
+void LevelEditor::Undo() {
+    if (undo.empty()) return;
+    redo.push_back(level);
+    level = undo.back();
+    undo.pop_back();
+    selected = -1;
+    best = -1;
+    Rebuild();
+    RefreshUi();
+}
+
+void LevelEditor::Redo() {
+    if (redo.empty()) return;
+    undo.push_back(level);
+    level = redo.back();
+    redo.pop_back();
+    selected = -1;
+    best = -1;
+    Rebuild();
+    RefreshUi();
+}
+
+void LevelEditor::ToggleGrid() {
+    grid = !grid;
+    RefreshUi();
+}
+
+void LevelEditor::Turn(int degrees) {
+    if (selected < 0 || size_t(selected) >= level.pieces.size()) return;
+    undo.push_back(level);
+    LevelCode::Piece& p = level.pieces[size_t(selected)];
+    p.angle = ((p.angle + degrees) % 360 + 540) % 360 - 180;
+    if (p.angle == -180) p.angle = 180;
+    Edited();
+}
+
+void LevelEditor::Grow(float factor) {
+    if (selected < 0 || size_t(selected) >= level.pieces.size() || !(factor > 0)) return;
+    undo.push_back(level);
+    LevelCode::Piece& p = level.pieces[size_t(selected)];
+    p.sx = std::clamp(std::round(p.sx * factor * 100) / 100, LevelCode::SCALE_MIN, LevelCode::SCALE_MAX);
+    p.sy = std::clamp(std::round(p.sy * factor * 100) / 100, LevelCode::SCALE_MIN, LevelCode::SCALE_MAX);
+    Edited();
+}
+
+void LevelEditor::PalettePage(int step) {
+    page += step;
+    RefreshPalette();
+}
+
+void LevelEditor::Choose(int templateIndex) {
+    if (templateIndex < 0 || size_t(templateIndex) >= LevelCode::Templates().size()) return;
+    chosen = chosen == templateIndex ? -1 : templateIndex;
+    page = templateIndex / PALETTE_PAGE;
+    RefreshPalette();
+}
+
+// ---------------------------------------------------------------- playing
+
+void LevelEditor::PlayShared(const LevelCode::Level& shared, const std::string& code) {
+    SharedLevel::OpenLevel(shared, code);
+    JudgeCtrl::Instance()->StartJudging(false);
+    DrawLineCtrl::Instance()->ShowOldLineWhenFail(false);
+    DrawLineCtrl::Instance()->ResetDataLine();
+    SetLevelCtrl::Instance()->ShowLevelChosed(0);
+    AddForceCtrl::Instance()->AddForceToEmoj(false);
+    if (auto* u = UIController::Existing()) {
+        u->ChangeLevelText();
+        u->ChangeScoreText(1000);
+    }
+}
+
+void LevelEditor::Test() {
+    if (!editing || testing) return;
+    Rebuild();
+    if (!faults.empty() || level.pieces.empty()) {
+        RefreshUi();
+        return;
+    }
+    testing = true;
+    std::string error;
+    ShowGame(true);
+    PlayShared(level, LevelCode::Encode(level, error));
+    RefreshUi();
+    Log::Info("editor: testing the level");
+}
+
+void LevelEditor::BackToEditor() {
+    if (!testing) return;
+    if (SharedLevel::Won()) best = std::max(best, SharedLevel::PlayerBest());
+    testing = false;
+    JudgeCtrl::Instance()->StartJudging(false);
+    if (auto* u = UIController::Existing()) u->ScorePanelActiveControll(false);
+    SharedLevel::Leave();
+    DrawLineCtrl::Instance()->ResetDataLine();
+    DrawLineCtrl::Instance()->ShowOldLineWhenFail(false);
+    ShowGame(false);
+    Rebuild();
+    RefreshUi();
+    Log::Info(best >= 0 ? "editor: the level was won with " + std::to_string(best) : "editor: back, not won yet");
+}
+
+void LevelEditor::Share() {
+    if (!editing || testing || best < 0 || !faults.empty()) return;
+    LevelCode::Level shared = level;
+    shared.authorBest = std::clamp(best, 0, LevelCode::MAX_SCORE);
+    std::string error;
+    const std::string code = LevelCode::Encode(shared, error);
+    if (code.empty()) {
+        LevelCodeCard::Show("This level cannot be shared", error);
+        return;
+    }
+    const std::string link = std::string(TWINKISS_PLAY_PAGE) + "#level=" + code;
+    MyLevels::Entry entry;
+    if (!savedId.empty()) MyLevels::Find(savedId, entry);
+    entry.id = savedId;
+    if (entry.name.empty()) entry.name = "My level " + std::to_string(MyLevels::List().size() + 1);
+    entry.code = code;
+    entry.playerBest = std::max(entry.playerBest, shared.authorBest);
+    entry.received = false;
+    if (!MyLevels::Save(entry, error)) Log::Warning("my levels: the level could not be kept: " + error);
+    savedId = entry.id;
+    // The picture is the level as it stands; the text carries the code and its link.
+    SharePicture picture;
+    if (RenderSystem* render = RenderSystem::Current()) {
+        RenderSystem::Picture shot = render->Capture();
+        picture = {EncodePng(shot), UIController::ScreenShotFileName(), shot.width, shot.height};
+    }
+    Services::Sharing().ShareSheet("Twinkiss level", "Can you beat my " + std::to_string(shared.authorBest) +
+                                                         "? Play my level: " + link + " (code " + code + ")",
+                                   picture, "");
+    Log::Info("level code: shared " + code);
+    LevelCodeCard::Show("Share your level", "Code: " + code + "\nLink: " + link +
+                                                "\n(copied with the picture where sharing allows)");
+}
+
+void LevelEditor::OpenCode(std::string code) {
+    if (code.empty()) code = Host::ClipboardText();
+    LevelCode::Level opened;
+    std::string error;
+    if (!LevelCode::Decode(code, opened, error)) {
+        Log::Warning("level code: " + error);
+        LevelCodeCard::Show("This level could not be opened", error);
+        return;
+    }
+    MyLevels::Entry entry;
+    entry.name = "Received " + std::to_string(MyLevels::List().size() + 1);
+    entry.code = LevelCode::Encode(opened, error);
+    entry.received = true;
+    if (!MyLevels::Save(entry, error)) Log::Warning("my levels: the level could not be kept: " + error);
+    Close();
+    SharedLevel::OpenLevel(opened, entry.code);
+    playingSaved = entry.id;
+    playingBest = 0;
+    SetLevelCtrl::Instance()->ShowLevelChosed(0);
+    AddForceCtrl::Instance()->AddForceToEmoj(false);
+    if (auto* u = UIController::Existing()) u->ChangeLevelText();
+}
+
+// ---------------------------------------------------------------- My levels
+
+void LevelEditor::ShowMyLevels(bool show) {
+    GameObject* m = ui.Get() ? ui.Get()->FindChild("MyLevels") : nullptr;
+    if (!m) return;
+    m->SetActive(show);
+    if (show) RefreshMyLevels();
+}
+
+void LevelEditor::ShowMyLevelsFromMenu() {
+    Open();
+    ShowMyLevels(true);
+}
+
+void LevelEditor::RefreshMyLevels() {
+    GameObject* m = ui.Get() ? ui.Get()->FindChild("MyLevels") : nullptr;
+    if (!m) return;
+    const auto entries = MyLevels::List();
+    if (GameObject* e = m->FindChild("Empty")) e->SetActive(entries.empty());
+    Ref<LevelEditor> self(this);
+    for (int r = 0; r < 6; ++r) {
+        GameObject* row = m->FindChild("Row" + std::to_string(r));
+        if (!row) continue;
+        row->SetActive(size_t(r) < entries.size());
+        if (size_t(r) >= entries.size()) continue;
+        const MyLevels::Entry& e = entries[size_t(r)];
+        auto text = [&](const char* path, const std::string& v) {
+            if (GameObject* o = row->FindChild(path))
+                if (auto* t = o->GetComponent<Text>()) t->SetText(v);
+        };
+        text("Name", e.name + (e.received ? " (received)" : ""));
+        text("Bests", "author " + std::to_string(e.authorBest) + " · you " + std::to_string(e.playerBest));
+        const std::string id = e.id;
+        auto bind = [&](const char* path, void (LevelEditor::*method)(std::string)) {
+            if (Button* b = ButtonIn(row, path)) {
+                b->listeners.clear();
+                b->listeners.push_back([self, method, id] {
+                    if (auto* ed = self.Get()) (ed->*method)(id);
+                });
+            }
+        };
+        bind("Play", &LevelEditor::PlaySaved);
+        bind("Edit", &LevelEditor::EditSaved);
+        bind("Delete", &LevelEditor::DeleteSaved);
+    }
+}
+
+void LevelEditor::PlaySaved(std::string id) {
+    MyLevels::Entry e;
+    LevelCode::Level saved;
+    std::string error;
+    if (!MyLevels::Find(id, e) || !LevelCode::Decode(e.code, saved, error)) return;
+    Close();
+    SharedLevel::OpenLevel(saved, e.code);
+    playingSaved = e.id;
+    playingBest = e.playerBest;
+    SetLevelCtrl::Instance()->ShowLevelChosed(0);
+    AddForceCtrl::Instance()->AddForceToEmoj(false);
+    if (auto* u = UIController::Existing()) u->ChangeLevelText();
+}
+
+void LevelEditor::EditSaved(std::string id) {
+    MyLevels::Entry e;
+    LevelCode::Level saved;
+    std::string error;
+    if (!MyLevels::Find(id, e) || !LevelCode::Decode(e.code, saved, error)) return;
+    undo.push_back(level);
+    level = saved;
+    level.authorBest = 0;
+    // A received level is edited as a copy: sharing it keeps a new file.
+    savedId = e.received ? "" : e.id;
+    selected = -1;
+    best = -1;
+    ShowMyLevels(false);
+    Rebuild();
+    RefreshUi();
+}
+
+void LevelEditor::DeleteSaved(std::string id) {
+    MyLevels::Remove(id);
+    if (id == savedId) savedId.clear();
+    RefreshMyLevels();
+}
