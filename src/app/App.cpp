@@ -269,7 +269,8 @@ bool App::Start() {
     if (!Log::SetFile(logFile)) {
         // With no file the info lines would be lost: the terminal gets them instead.
         Log::SetVerbose(true);
-        Log::Warning("cannot write the log file (" + Log::FileError() + "); every log line goes to the terminal");
+        Log::Warning("cannot write the log file (" + Log::FileError() +
+                     "); every log line goes to the terminal");
     }
 
     std::string generated;
@@ -417,8 +418,9 @@ int App::RunDesktop() {
     RenderSystem& render = *systems->render;
     while (Step()) {
         if (!render.DrewLastFrame() && !engine->Busy()) {
-            // Nothing moves: sleep until input arrives or the next timer is near.
-            render.WaitForEvent(int(std::clamp(engine->NextWakeIn() * 1000.0, 1.0, 50.0)));
+            // Nothing moves: sleep until input arrives or the next timer is due (a notice
+            // a service posts from another thread waits at most a second).
+            render.WaitForEvent(int(std::clamp(engine->NextWakeIn() * 1000.0, 1.0, 1000.0)));
         } else if (!render.DrewLastFrame()) {
             Host::Sleep(4);
         } else {

@@ -72,4 +72,7 @@ bool IsSilent();
 void ReleaseAtExit();
 // Between frames: music whose decoding has finished starts on its source's channel.
 void BetweenFrames();
+// True while a piece of music is being decoded to start between frames: the loop
+// must keep looking rather than sleep.
+bool MusicPending();
 } // namespace Audio

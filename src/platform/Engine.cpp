@@ -141,6 +141,8 @@ double Engine::NextWakeIn() const {
     for (auto& r : t.routines)
         soonest = std::min(
             soonest, r.routine.Waiting() == RoutineWait::Seconds ? r.routine.WakeTime() - Time::Now() : 0.0);
+    soonest = std::min(soonest, Services::NextTickIn());
+    if (Audio::MusicPending()) soonest = 0; // starts in the frame after its decode ends
     return std::max(0.0, soonest);
 }
 

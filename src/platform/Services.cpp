@@ -2,6 +2,7 @@
 
 #include "platform/Log.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 
@@ -97,6 +98,15 @@ void BetweenFrames(double dt) {
         }
         notice();
     }
+}
+
+double NextTickIn() {
+    if (!installed) return 1e9;
+    double soonest = 1e9;
+    for (Entry* e : Entries())
+        if (e->instance) soonest = std::min(soonest, e->instance->NextTickIn());
+    std::lock_guard lock(Notices().mutex);
+    return Notices().notices.empty() ? soonest : 0.0;
 }
 
 ScriptedService* FindScripted(const std::string& name) {

@@ -22,6 +22,8 @@ class ServiceBase {
     virtual ~ServiceBase() = default;
     // Once a frame, between frames, with the frame's game time (desktop timers).
     virtual void Tick(double dt) { (void)dt; }
+    // Game seconds until Tick has something to do (a load that ends); large when nothing.
+    virtual double NextTickIn() const { return 1e9; }
 };
 
 namespace Services {
@@ -41,6 +43,8 @@ void Post(std::function<void()> notice);
 // Engine, between frames: ticks the services, then runs the queued notices
 // (notices queued while they run wait for the next frame).
 void BetweenFrames(double dt);
+// Game seconds until a service's timer ends or a queued notice waits (0); large when none.
+double NextTickIn();
 
 // Internal: one per registration line.
 class Entry {

@@ -1,9 +1,10 @@
 #include "platform/desktop/DesktopAds.h"
 
 #include "platform/Log.h"
-#include "platform/UI.h"
 #include "platform/ServiceOverlay.h"
+#include "platform/UI.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace ServiceOverlay;
@@ -95,6 +96,13 @@ void DesktopAds::ShowRewardedVideo() {
     }
     rewardedVideoOpened.Post();
     rewardedVideoStarted.Post();
+}
+
+double DesktopAds::NextTickIn() const {
+    double soonest = 1e9;
+    for (double left : {interstitialLoadLeft, videoLoadLeft})
+        if (left >= 0) soonest = std::min(soonest, left);
+    return soonest;
 }
 
 void DesktopAds::Tick(double dt) {

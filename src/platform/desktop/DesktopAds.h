@@ -15,6 +15,7 @@ class DesktopAds : public AdService {
     DesktopAds();
     ~DesktopAds() override;
     void Tick(double dt) override;
+    double NextTickIn() const override;
 
     void ReportAppStarted() override;
     void SetClientSideRewards(bool on) override;

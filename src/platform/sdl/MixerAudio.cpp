@@ -387,6 +387,7 @@ void PlayOneShot(AudioClip& clip, float volume) {
 
 namespace Audio {
 void BetweenFrames() { MixerAudio::BetweenFrames(); }
+bool MusicPending() { return !WaitingChannels().empty(); }
 bool OpenDevice() { return MixerAudio::Open(); }
 void UseSilentBackend() { MixerAudio::Close(); }
 bool IsSilent() { return !MixerAudio::IsOpen(); }
