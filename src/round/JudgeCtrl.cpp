@@ -8,6 +8,7 @@
 #include "progress/PlayerData.h"
 #include "round/ChangeEmojForceMachineBall.h"
 #include "round/EmojVideoCtrl.h"
+#include "round/Mover.h"
 #include "screens/UIController.h"
 
 TWINKISS_COMPONENT(JudgeCtrl);
@@ -117,12 +118,23 @@ void JudgeCtrl::isAllEmojStatic() {
         nowObjPos[size_t(i)] = nowObj[size_t(i)]->Position();
     int counter = now;
     if (now == bef) {
+        // Movers never rest; a face that moved exactly as one did is carried by it and
+        // rests as far as the round is concerned.
+        std::vector<Vec3> carried;
+        for (int i = 0; i < now; ++i)
+            if (nowObj[size_t(i)]->GetComponent<Mover>())
+                carried.push_back(nowObjPos[size_t(i)] - befObjPos[size_t(i)]);
+        auto isCarried = [&](Vec3 moved) {
+            for (Vec3 m : carried)
+                if ((moved - m).SqrLength() <= maxDistance) return true;
+            return false;
+        };
         for (int i = 0; i < now; ++i) {
             GameObject* c = nowObj[size_t(i)];
             const std::string& tag = c->Tag();
             if (IsEmoj(tag) || tag == "MachineChange") {
                 float d = (befObjPos[size_t(i)] - nowObjPos[size_t(i)]).SqrLength();
-                if (d <= maxDistance) {
+                if (d <= maxDistance || isCarried(nowObjPos[size_t(i)] - befObjPos[size_t(i)])) {
                     --counter;
                     if (IsEmoj(tag) && MovingParameter(c)) c->SendMessage("ChangeVideoToMoving", false);
                 } else if (IsEmoj(tag) && !MovingParameter(c)) {

@@ -28,7 +28,8 @@ GameObject* Rope::FindHeld(const std::vector<GameObject*>& siblings, const GameO
     GameObject* best = nullptr;
     float bestDist = std::numeric_limits<float>::max();
     for (GameObject* o : siblings) {
-        if (o == self || !o->ActiveSelf()) continue;
+        // The level being replaced is still there until the frame ends: never tie to it.
+        if (o == self || !o->ActiveSelf() || o->IsDestroyPending()) continue;
         auto* rb = o->GetComponent<Rigidbody2D>();
         if (!rb || rb->Type() != BodyType::Dynamic || o->GetComponent<Rope>() || o->GetComponent<HingeJoint2D>())
             continue;

@@ -48,7 +48,10 @@ TEST(Pieces, ASeesawTipsUnderAFaceAndCarriesItDown) {
 }
 
 TEST(Pieces, ARopeHoldsItsLengthWhileTheFaceSwings) {
-    Game g(2, PIECE_LEVELS);
+    // Built while the level before it (a face right under the anchor) is still going away.
+    Game g(6, PIECE_LEVELS);
+    SetLevelCtrl::Instance()->ShowLevelChosed(2);
+    g.Frames(1);
     GameObject* rope = Nth(g, 0);
     GameObject* face = Nth(g, 1);
     ASSERT_EQ(rope->GetComponent<Rope>()->HeldObject(), face);
@@ -89,6 +92,15 @@ TEST(Pieces, TheJudgeDoesNotWaitForAMover) {
     g.StartRound();
     EXPECT_EQ(g.RunToVerdict(4.0), "success"); // the couple met; the mover is still going
     EXPECT_FALSE(Nth(g, 0)->GetComponent<Rigidbody2D>()->Velocity() == Vec2{});
+}
+
+TEST(Pieces, AFaceCarriedByAMoverRestsForTheJudge) {
+    Game g(7, PIECE_LEVELS);
+    GameObject* face = Nth(g, 1);
+    g.StartRound();
+    // The dull face never stops riding, yet the round ends (lost: it is still dull).
+    EXPECT_EQ(g.RunToVerdict(10.0), "failure");
+    EXPECT_GT(face->Position().x, 0.1f);
 }
 
 TEST(Pieces, ABouncerThrowsABallBackNearlyAsHighAsItFellAndSquashes) {

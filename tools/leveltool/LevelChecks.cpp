@@ -6,6 +6,7 @@
 #include "levels/LevelInfo.h"
 #include "platform/Physics.h"
 #include "platform/Scene.h"
+#include "round/Mover.h"
 #include "screens/LevelHint.h"
 
 #include <algorithm>
@@ -85,6 +86,17 @@ std::vector<std::string> CheckTopBand(LevelSession& session, int level) {
             std::snprintf(buf, sizeof buf, " reaches into the top bar's band (up to y %.2f, the band starts at %.2f)",
                           b.y + b.h, band);
             faults.push_back(name + ": " + Entry(int(i), obj) + buf);
+        }
+        // A mover's far end must keep out of the band and on the screen too.
+        auto* mover = obj->GetComponent<Mover>();
+        if (mover && ShapeBounds(obj, b)) {
+            const Rect far{b.x + mover->offset.x, b.y + mover->offset.y, b.w, b.h};
+            const Rect view = session.View();
+            if (far.y + far.h > band + 0.005f || far.x < view.x || far.y < view.y || far.x + far.w > view.x + view.w) {
+                std::snprintf(buf, sizeof buf, " travels out of the playing field (its far end spans %.2f..%.2f x %.2f..%.2f)",
+                              far.x, far.x + far.w, far.y, far.y + far.h);
+                faults.push_back(name + ": " + Entry(int(i), obj) + buf);
+            }
         }
     }
     return faults;

@@ -38,6 +38,7 @@ struct SolveOptions {
     int jobs = 4;
     uint64_t seed = 1;
     float step = 0.1f; // world units a finger moves in one frame
+    float sturdy = 0;  // above 0: a win counts only if the line moved this far left, right, up and down wins too
 };
 struct SolveResult {
     long tried = 0;       // rounds played

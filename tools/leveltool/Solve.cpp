@@ -139,7 +139,7 @@ class Search {
             ++result.randomTried;
             result.randomWins += r.won;
         }
-        if (!r.won) return;
+        if (!r.won || !Sturdy(cand.stroke)) return;
         cand.score = r.score;
         cand.seconds = r.seconds;
         for (auto& b : result.best)
@@ -148,6 +148,19 @@ class Search {
         std::sort(result.best.begin(), result.best.end(),
                   [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
         if (result.best.size() > POOL) result.best.pop_back();
+    }
+
+    // The line still wins when the finger lands a little to any side.
+    bool Sturdy(const Stroke& stroke) {
+        const float d = options.sturdy;
+        if (d <= 0) return true;
+        for (Vec2 shift : {Vec2{d, 0}, Vec2{-d, 0}, Vec2{0, d}, Vec2{0, -d}}) {
+            Stroke moved = stroke;
+            for (auto& p : moved)
+                p = p + shift;
+            if (!session.Play(options.level, moved, MAX_ROUND_SECONDS).won) return false;
+        }
+        return true;
     }
 
     LevelSession& session;
@@ -316,6 +329,12 @@ int SolveMain(const std::vector<std::string>& args) {
                 return 2;
             }
             o.seed = uint64_t(v);
+        } else if (args[i] == "--sturdy") {
+            if (!number(i, v) || v < 0 || v > 0.5) {
+                std::fprintf(stderr, "solve: --sturdy needs a distance from 0 to 0.5 units\n");
+                return 2;
+            }
+            o.sturdy = float(v);
         } else if (args[i] == "--write" && i + 1 < args.size()) {
             write = args[++i];
         } else if (file.empty()) {
@@ -335,7 +354,7 @@ int SolveMain(const std::vector<std::string>& args) {
     }
     if (file.empty() || !haveLevel) {
         std::fprintf(stderr, "usage: leveltool solve FILE LEVEL [--seconds S] [--jobs N] [--seed N] "
-                             "[--write SCRIPT]\n");
+                             "[--sturdy D] [--write SCRIPT]\n");
         return 2;
     }
     SolveResult r = Solve(file, o);

@@ -7,7 +7,7 @@
 namespace {
 const char* USAGE = "usage: leveltool COMMAND ...\n"
                     "  check FILE [--levels A-B] [--solutions DIR]\n"
-                    "  solve FILE LEVEL [--seconds S] [--jobs N] [--seed N] [--write SCRIPT]\n"
+                    "  solve FILE LEVEL [--seconds S] [--jobs N] [--seed N] [--sturdy D] [--write SCRIPT]\n"
                     "  report FILE [--levels A-B] [--solutions DIR] [--seconds S] [--jobs N]\n"
                     "  sheet FILE OUT.png [--levels A-B] [--solutions DIR]\n"
                     "  encode FILE LEVEL [--best N]\n"
