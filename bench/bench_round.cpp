@@ -9,8 +9,7 @@
 #include "platform/Render.h"
 #include "platform/Resources.h"
 #include "progress/PlayerData.h"
-#include "round/AddForceCtrl.h"
-#include "round/JudgeCtrl.h"
+#include "round/Round.h"
 
 #include <benchmark/benchmark.h>
 
@@ -123,8 +122,10 @@ void BM_Round20Bodies10Seconds(benchmark::State& state) {
         World w;
         XMLFileCtrl::Instance()->LoadLevelDataXml(2);
         w.engine->RunFrames(1, 1.0 / 60);
-        AddForceCtrl::Instance()->AddForceToEmoj(true);
-        JudgeCtrl::Instance()->StartJudging(true);
+        if (!Round::Current().Start()) {
+            state.SkipWithError("the round did not start");
+            return;
+        }
         w.engine->RunFrames(600, 1.0 / 60);
         benchmark::DoNotOptimize(XMLFileCtrl::Instance()->gameObject->ChildCount());
     }

@@ -6,7 +6,6 @@
 #include "platform/Overlay.h"
 #include "platform/Resources.h"
 #include "progress/PlayerData.h"
-#include "screens/UIController.h"
 
 #include <algorithm>
 
@@ -63,7 +62,7 @@ void DrawLineCtrl::Dump(nlohmann::json& out) const {
 }
 
 bool DrawLineCtrl::IsClickedUI() const {
-    if (auto* ui = UIController::Existing(); ui && (ui->panelOpen || ui->PolicyPanelShown())) return true;
+    if (coveredByScreens && coveredByScreens()) return true;
     if (Overlay::AnyOpen()) return true; // a dialog covers the play field
     if (PlayerData::IsStarting()) return true;
     if (Input::TouchCount() != 1) return false;
@@ -182,7 +181,7 @@ float DrawLineCtrl::CalculateLineLength() {
 
 void DrawLineCtrl::ChangeUIScore() {
     CalculateLineLength();
-    UIController::Instance()->ChangeScoreText(score);
+    scored.Emit(score);
 }
 
 void DrawLineCtrl::ShowOldLineWhenFail(bool failed) {

@@ -2,10 +2,12 @@
 // The player's line: follows one finger between rounds, refuses points whose
 // new segment would cross the line, keeps the length and the live score, turns
 // into a solid edge when the round starts and leaves a ghost after a failure.
+#include "core/Signal.h"
 #include "core/Singleton.h"
 #include "platform/Physics.h"
 #include "platform/Render.h"
 
+#include <functional>
 #include <vector>
 
 class DrawLineCtrl : public Singleton<DrawLineCtrl> {
@@ -29,6 +31,12 @@ class DrawLineCtrl : public Singleton<DrawLineCtrl> {
     const Template* oldLinePrefab = nullptr;
     float lineLength = 0;
     float score = 1000;
+
+    // The line's score after each point (the round keeps it as the round's score).
+    static constinit inline Signal<float> scored;
+    // Whether the screens cover the play field now (a panel or the terms are up):
+    // nothing is drawn under them.
+    static inline std::function<bool()> coveredByScreens;
 
     void Awake() override;
     void Start() override;

@@ -9,7 +9,7 @@
 #include "round/ChangeEmojForceMachineBall.h"
 #include "round/EmojVideoCtrl.h"
 #include "round/Mover.h"
-#include "screens/UIController.h"
+#include "round/Round.h"
 
 TWINKISS_COMPONENT(JudgeCtrl);
 
@@ -176,6 +176,7 @@ void JudgeCtrl::SendMessageAfterJudged(bool successed) {
             return;
         }
         Log::Info("Judge: success");
+        Round::Current().Decided(true);
         Invoke("JudgeSuccess", 1.0f);
     } else {
         // A lost round is never also reported as won.
@@ -185,14 +186,15 @@ void JudgeCtrl::SendMessageAfterJudged(bool successed) {
         }
         Log::Info("Judge: failure");
         PlayerData::SetIsStarting(false);
-        UIController::Instance()->JudedFailed();
+        Round::Current().Decided(false);
+        Round::Current().Deliver(false);
     }
 }
 
 void JudgeCtrl::JudgeSuccess() {
     PlayerData::SetIsStarting(false);
     Log::Info("Judge: success delivered");
-    UIController::Instance()->JudedSuccess();
+    Round::Current().Deliver(true);
 }
 
 void JudgeCtrl::ChangeVideo(const std::string& stateName, bool value) {

@@ -1,11 +1,10 @@
 // The level menu of UIController: three pages of thirty level buttons with their
 // locks and stars, and the five hidden levels opened by riddles.
 #include "audio/AudioCtrl.h"
-#include "drawing/DrawLineCtrl.h"
-#include "levels/SetLevelCtrl.h"
 #include "levels/SharedLevel.h"
 #include "platform/Log.h"
 #include "progress/PlayerData.h"
+#include "round/Round.h"
 #include "screens/Stars.h"
 #include "screens/UIController.h"
 
@@ -151,12 +150,8 @@ void UIController::PlayChosenLevel(int level) {
     ShowOrNotAdSkipBtn(true);
     AudioCtrl::Instance()->PlayClipOnce(1);
     MenuPanelActiveControll(false);
-    StopRound();
-    DrawLineCtrl::Instance()->ResetDataLine();
     SharedLevel::Leave(); // a level of the menu, even the current one, is one of the ninety
-    SetLevelCtrl::Instance()->ShowLevelChosed(level);
-    ChangeLevelText();
-    ChangeScoreText(float(MAX_LEVEL_SCORE));
+    Round::Current().Load(level);
     // Picked from the menu over the start panel: the start panel goes as "Play" takes
     // it away, and the chosen level is the one played.
     if (Shown(startGamePanel)) {

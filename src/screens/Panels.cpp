@@ -5,11 +5,11 @@
 #include "platform/Browser.h"
 #include "platform/Log.h"
 #include "progress/PlayerData.h"
+#include "screens/SocialController.h"
 #include "screens/UIController.h"
 #include "services/DataPrivacyDirector.h"
 #include "services/PopUpCotroller.h"
 #include "services/Purchaser.h"
-#include "services/SocialController.h"
 
 namespace {
 constexpr const char* TERMS_PATH = "/en/terms/termsofuse.html";

@@ -4,21 +4,10 @@
 #include "levels/SharedLevel.h"
 #include "platform/Log.h"
 #include "progress/PlayerData.h"
+#include "round/Round.h"
 #include "screens/Stars.h"
 #include "screens/UIController.h"
 
-#include <charconv>
-#include <regex>
-
-int UIController::ParseWholeNumber(const std::string& digits) {
-    int value = 0;
-    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) {
-        Log::Error("UIController: the live score \"" + digits + "\" is not a whole number; it counts as 0");
-        return 0;
-    }
-    return value;
-}
 
 void UIController::ScorePanelActiveControll(bool show) {
     ShowOrNotRewardAdBtn(); // on every call; the panel decides when it can be seen
@@ -38,10 +27,8 @@ void UIController::ScorePanelActiveControll(bool show) {
     const bool shared = SharedLevel::Active();
     SetLabel(levelInScoreText, shared ? std::string("shared level") : "level " + std::to_string(level),
              "result level");
-    static const std::regex notDigits("[^0-9]+");
-    std::string digits = std::regex_replace(scoreText ? scoreText->GetText() : std::string(), notDigits, "");
-    SetLabel(scoreGotText, "Your Score:" + digits, "result score");
-    int score = ParseWholeNumber(digits);
+    int score = Round::Current().Points();
+    SetLabel(scoreGotText, "Your Score:" + std::to_string(score), "result score");
     if (shared) { // measured against the author's best; the ninety's bests stay as they are
         const bool beaten = SharedLevel::PlayerBest() < score;
         SharedLevel::RecordWin(score);

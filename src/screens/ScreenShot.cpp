@@ -1,8 +1,8 @@
 // The round-start capture kept for sharing, the share buttons and the screenshot file.
 #include "platform/Log.h"
 #include "platform/Random.h"
+#include "screens/SocialController.h"
 #include "screens/UIController.h"
-#include "services/SocialController.h"
 
 #include <cstdio>
 #include <ctime>

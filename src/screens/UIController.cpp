@@ -8,9 +8,10 @@
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "progress/PlayerData.h"
-#include "round/AddForceCtrl.h"
 #include "round/JudgeCtrl.h"
+#include "round/Round.h"
 #include "services/PopUpCotroller.h"
+#include "services/Purchaser.h"
 #include "services/ShowInterstitialScript.h"
 
 #include <cmath>
@@ -90,15 +91,33 @@ void UIController::Awake() {
     SetUIObjectsWhenAwake();
     RegisterInspection();
     if (Instance() != this) return;
-    // "Level:N" says the level on screen, however it was built (a script's call included).
-    Ref<UIController> self(this);
-    SetLevelCtrl::onLevelShown = [self](int) {
-        if (auto* ui = self.Get()) ui->ChangeLevelText();
-    };
+    ListenToTheRound();
 }
 
 void UIController::OnDestroy() {
     if (Existing() == this || !Existing()) SetLevelCtrl::onLevelShown = nullptr;
+}
+
+void UIController::ListenToTheRound() {
+    Round& round = Round::Current();
+    Ref<UIController> self(this);
+    round.scoreChanged.Connect(gameObject, [self](float score) {
+        if (auto* ui = self.Get()) ui->ShowScore(score);
+    });
+    round.judged.Connect(gameObject, [self](bool won) {
+        if (auto* ui = self.Get()) won ? ui->JudedSuccess() : ui->JudedFailed();
+    });
+    // "Level:N" says the level on screen, however it was built (a script's call included).
+    SetLevelCtrl::onLevelShown = [self](int) {
+        if (auto* ui = self.Get()) ui->ChangeLevelText();
+    };
+    Purchaser::restoreFinished.Connect(gameObject, [self](bool success) {
+        if (auto* ui = self.Get()) ui->ChangeRestoreStateTextState(success);
+    });
+    DrawLineCtrl::coveredByScreens = [self] {
+        UIController* ui = self.Get();
+        return ui && (ui->panelOpen || ui->PolicyPanelShown());
+    };
 }
 
 void UIController::Start() {
@@ -297,10 +316,7 @@ bool UIController::ScheduleLevelChange(const char* method) {
     return true;
 }
 
-void UIController::StopRound() {
-    JudgeCtrl::Instance()->StartJudging(false);
-    AddForceCtrl::Instance()->AddForceToEmoj(false);
-}
+void UIController::StopRound() { Round::Current().Stop(); }
 
 void UIController::CancelLevelChanges() {
     for (const char* method : {"PlayGame", "NextGameLevel", "ResetGameLevel"})
@@ -346,11 +362,7 @@ void UIController::ShowStartPanel() {
 }
 
 void UIController::ResetGameLevel() {
-    StopRound();
-    DrawLineCtrl::Instance()->ResetDataLine();
-    SetLevelCtrl::Instance()->ShowLevelChosed(PlayerData::LevelNowPlay());
-    ChangeLevelText();
-    ChangeScoreText(float(MAX_LEVEL_SCORE));
+    Round::Current().Reset();
     ScorePanelActiveControll(false);
 }
 
@@ -359,17 +371,7 @@ void UIController::NextGameLevel() {
     ToNextLevel();
 }
 
-void UIController::ToNextLevel() {
-    if (SharedLevel::Active()) { // "Next" after a shared level: back to the player's own
-        SharedLevel::Leave();
-        ChangeLevelText();
-        SetLevelCtrl::Instance()->ShowLevelChosed(PlayerData::LevelNowPlay());
-        return;
-    }
-    if (PlayerData::LevelNowPlay() <= 84) PlayerData::SetLevelNowPlay(PlayerData::LevelNowPlay() + 1);
-    ChangeLevelText();
-    SetLevelCtrl::Instance()->ShowLevelChosed(PlayerData::LevelNowPlay());
-}
+void UIController::ToNextLevel() { Round::Current().Next(); }
 
 void UIController::StartGameLevel() {
     if (PlayerData::IsStarting()) return;
@@ -384,24 +386,17 @@ void UIController::StartGameLevel() {
         return;
     }
     AudioCtrl::Instance()->PlayClipOnce(1);
-    AddForceCtrl::Instance()->AddForceToEmoj(true);
-    JudgeCtrl::Instance()->StartJudging(true);
-    DrawLineCtrl::Instance()->AddEdgeCollider();
+    Round::Current().Start();
     StartRoutine("GetTexShot");
 }
 
 void UIController::JudedSuccess() {
-    ScorePanelActiveControll(true); // reads the live score, so before it is reset below
-    DrawLineCtrl::Instance()->ShowOldLineWhenFail(false);
-    DrawLineCtrl::Instance()->ResetDataLine();
+    ScorePanelActiveControll(true); // reads the round's score, so before it is reset below
+    Round::Current().AfterWin();
     AudioCtrl::Instance()->PlayClipOnce(3);
-    AddForceCtrl::Instance()->AddForceToEmoj(false);
     ChangeLevelText();
-    ChangeScoreText(1000);
-    if (!SharedLevel::Active()) { // a shared level's win opens nothing of the ninety
-        ChangeLevelMax();
-        PlayerData::InitTotalData(false);
-    }
+    // A shared level's win opens nothing of the ninety.
+    if (!SharedLevel::Active()) PlayerData::InitTotalData(false);
     PlayerData::SetPlayCount(1);
     ShowOrNotAdSkipBtn(true);
     PopUpCotroller::Instance()->StartEventRatePopUp(false);
@@ -422,16 +417,7 @@ void UIController::JudedFailed() {
 Routine UIController::MethodFailedCtrl() {
     co_await WaitSeconds(animImageTimeHalf);
     // The failed line stays as a ghost while the rebuilt level is tried again.
-    DrawLineCtrl::Instance()->ShowOldLineWhenFail(true);
-    DrawLineCtrl::Instance()->ResetDataLine();
-    SetLevelCtrl::Instance()->ShowLevelChosed(PlayerData::LevelNowPlay());
-    AddForceCtrl::Instance()->AddForceToEmoj(false);
-    ChangeScoreText(1000);
-}
-
-void UIController::ChangeLevelMax() {
-    int now = PlayerData::LevelNowPlay();
-    if (PlayerData::LevelMax() < now + 1 && now <= 84) PlayerData::SetLevelMax(now + 1);
+    Round::Current().RebuildAfterFailure();
 }
 
 void UIController::CoverWithOverlay() {
@@ -452,11 +438,9 @@ void UIController::ChangeLevelText() {
     SetLabel(levelText, SharedLevel::Active() ? std::string("Shared level") : "Level:" + std::to_string(PlayerData::LevelNowPlay()), "level");
 }
 
-void UIController::ChangeScoreText(float score) {
-    if (!std::isfinite(score)) {
-        Log::Error("UIController: the live score is not a number; the score text is left as it is");
-        return;
-    }
+void UIController::ChangeScoreText(float score) { Round::Current().SetScore(score); }
+
+void UIController::ShowScore(float score) {
     SetLabel(scoreText, std::to_string(std::lround(score)), "score");
     if (scoreSlider)
         scoreSlider->SetValue(score);

@@ -160,8 +160,6 @@ class UIController : public Singleton<UIController> {
     // "ResetGameLevel" or the rebuild after a failure): while it is, no second one is
     // taken and no round starts.
     bool LevelChangePending() const;
-    // Whole number from the digits of the live score text; 0 with an error line otherwise.
-    static int ParseWholeNumber(const std::string& digits);
 
     TWINKISS_METHODS(
         UIController, "ClickButton", &UIController::ClickButton, "StartGameLevel",
@@ -197,6 +195,11 @@ class UIController : public Singleton<UIController> {
 
   private:
     void SetUIObjectsWhenAwake();
+    // The round's score and verdicts, the levels built, the line's question whether
+    // the field is covered and the restore's outcome reach this screen.
+    void ListenToTheRound();
+    // The live score text (whole points) and the slider (the exact value).
+    void ShowScore(float score);
     // Schedules a level change half-way through the overlay, stopping a running round
     // at once; false (and nothing scheduled) while another one is on its way.
     bool ScheduleLevelChange(const char* method);
@@ -211,7 +214,6 @@ class UIController : public Singleton<UIController> {
     void NextGameLevel();
     void ToNextLevel();
     Routine MethodFailedCtrl();
-    void ChangeLevelMax();
     void AnimImageActiveChange();
     // The transition overlay for one second (two flips).
     void CoverWithOverlay();

@@ -2,7 +2,6 @@
 
 #include "platform/Log.h"
 #include "progress/PlayerData.h"
-#include "screens/UIController.h"
 
 TWINKISS_COMPONENT(Purchaser);
 
@@ -112,5 +111,5 @@ void Purchaser::RestoredEvent() {
 void Purchaser::OnTransactionsRestored(bool success) {
     Log::Info(std::string("RestorePurchases continuing: ") + (success ? "true" : "false") +
               ". If no further messages, no purchases available to restore.");
-    UIController::Instance()->ChangeRestoreStateTextState(success);
+    restoreFinished.Emit(success);
 }

@@ -2,6 +2,7 @@
 // The remove-ads purchase: sets the store up with the one product, starts the
 // purchase, records the ad removal when the store reports it complete, and
 // restores earlier purchases with a status line for the outcome.
+#include "core/Signal.h"
 #include "platform/Behaviour.h"
 #include "platform/Purchases.h"
 
@@ -26,6 +27,8 @@ class Purchaser : public Behaviour {
     void OnPurchaseClicked(std::string productId);
     void RestoredEvent();
     void OnTransactionsRestored(bool success);
+    // The outcome of a restore, for the status line the screens show.
+    static constinit inline Signal<bool> restoreFinished;
 
     // The store's notices.
     void OnInitialized(StoreController* controller, RestoreExtension* extensions);

@@ -3,7 +3,7 @@
 #include "platform/Ads.h"
 #include "platform/Log.h"
 #include "progress/PlayerData.h"
-#include "screens/UIController.h"
+#include "round/Round.h"
 
 TWINKISS_COMPONENT(ShowRewardedVideoScript);
 
@@ -80,8 +80,8 @@ void ShowRewardedVideoScript::AfterFinishedWatching() {
         return;
     }
     Log::Info("rewarded video: level " + std::to_string(PlayerData::LevelNowPlay()) + " skipped");
-    UIController::Instance()->ChangeScoreText(0);
-    UIController::Instance()->JudedSuccess();
+    Round::Current().SetScore(0);
+    Round::Current().Deliver(true);
 }
 
 void ShowRewardedVideoScript::RewardedVideoAvailabilityChangedEvent(bool canShowAd) {

@@ -184,8 +184,9 @@ TEST(LineDrawing, TheMarkerShowsOnlyWhileAFingerDraws) {
     Input::FingerUp(0);
     g.Frames(1);
     EXPECT_FALSE(marker->ActiveSelf()) << "the finger lifted: the line stays, the marker goes";
-    // A finger on the board during a round draws nothing and shows no marker.
-    g.StartRound();
+    // A finger on the board during a round draws nothing and shows no marker (the
+    // empty level has nothing to release, so the round is only marked as running).
+    PlayerData::SetIsStarting(true);
     Input::FingerDown(0, Game::Pixels({1, -1}));
     g.Frames(1);
     Input::FingerMove(0, Game::Pixels({1.5f, -1}));

@@ -18,6 +18,7 @@
 #include "progress/PlayerData.h"
 #include "round/AddForceCtrl.h"
 #include "round/JudgeCtrl.h"
+#include "round/Round.h"
 
 #include <cstring>
 #include <memory>
@@ -71,6 +72,7 @@ class Game {
         engine->AddSystem(&animation);
         engine->AddSystem(&visibility);
         PlayerData::SetIsStarting(false);
+        Round::Current().NewGame();
         if (level > 0) PlayerData::SetLevelNowPlay(level);
         Template scene{"test scene", nlohmann::json::parse(sceneText)};
         engine->GetScene().Load(scene);
@@ -100,11 +102,7 @@ class Game {
     DrawLineCtrl* Line() { return DrawLineCtrl::Instance(); }
 
     // The round start as the start button runs it (without sound and screenshot).
-    void StartRound() {
-        AddForceCtrl::Instance()->AddForceToEmoj(true);
-        JudgeCtrl::Instance()->StartJudging(true);
-        DrawLineCtrl::Instance()->AddEdgeCollider();
-    }
+    bool StartRound() { return Round::Current().Start(); }
 
     // World point to screen pixels through the main camera.
     static Vec2 Pixels(Vec2 world) {
@@ -124,12 +122,11 @@ class Game {
         Frames(1);
     }
 
-    // Runs until a verdict line appears in the log or the time is up; the verdict text or "".
+    // Runs until the judge decides or the time is up; "success", "failure" or "".
     std::string RunToVerdict(double maxSeconds) {
         for (int i = 0; i < int(maxSeconds / DT); ++i) {
             Frames(1);
-            if (Log::Contains("Judge: failure")) return "failure";
-            if (Log::Contains("Judge: success")) return "success";
+            if (auto d = Round::Current().Decision()) return *d ? "success" : "failure";
         }
         return "";
     }

@@ -94,14 +94,3 @@ TEST_F(GameFixture, OpeningTheResultPanelClosesTheLevelMenu) {
     EXPECT_FALSE(Active("MenuPanel"));
 }
 
-TEST(ScoreDigits, WholeNumbersOnly) {
-    Log::Clear();
-    EXPECT_EQ(UIController::ParseWholeNumber("873"), 873);
-    EXPECT_EQ(UIController::ParseWholeNumber("0"), 0);
-    EXPECT_FALSE(Log::Contains("not a whole number"));
-    for (const char* bad : {"", "99999999999999999999"}) {
-        Log::Clear();
-        EXPECT_EQ(UIController::ParseWholeNumber(bad), 0) << bad;
-        EXPECT_TRUE(Log::Contains("not a whole number")) << bad;
-    }
-}

@@ -1,4 +1,4 @@
-#include "services/SocialController.h"
+#include "screens/SocialController.h"
 
 #include "platform/Log.h"
 #include "platform/Sharing.h"

@@ -1,0 +1,73 @@
+#pragma once
+// The round: the one owner of a round's life. It knows the level being played,
+// has the player's line, the bodies and the judge do their part at the start and
+// at every rebuild (reset, next, home, after a failure or a win), keeps the score
+// as a number, and tells the screens what happened through its signals; it never
+// calls a screen.
+//
+//   touch -> line (DrawLineCtrl, which sets the score) -> Start -> physics ->
+//   judge (JudgeCtrl decides, then delivers) -> judged -> the screens' result
+#include "core/Signal.h"
+
+#include <optional>
+
+class Round {
+  public:
+    // The game's one round.
+    static Round& Current();
+
+    static constexpr float MAX_SCORE = 1000;
+
+    // The level being played (kept in the player's data).
+    int Level() const;
+    // A round is running: the bodies move and the judge watches them.
+    bool Running() const;
+
+    // The score: 1000 less ten times the line's length, never below 0.
+    float Score() const { return score; }
+    // As the player reads it: the whole points.
+    int Points() const;
+    // A score that is not a number is an error line and changes nothing.
+    void SetScore(float value);
+
+    // The level on screen can be played: it holds an emoji and no round runs.
+    bool CanStart() const;
+    // Releases the bodies, has the judge watch them and makes the line solid;
+    // false (nothing done) when the round cannot start.
+    bool Start();
+    // The judge stops and the bodies rest, as before any rebuild.
+    void Stop();
+
+    // The judge's decision when the bodies came to rest or left the screen; a
+    // success is delivered a second later, a failure at once.
+    void Decided(bool success);
+    void Deliver(bool success);
+    // The last decision since the round started (none while it runs undecided).
+    std::optional<bool> Decision() const { return decision; }
+    // A new game (a scene built afresh): no decision, the score whole.
+    void NewGame();
+
+    // The rebuilds. Load: the round stops, the line goes, `level` is built and the
+    // score is whole again; Reset loads the level being played.
+    void Load(int level);
+    void Reset() { Load(Level()); }
+    // The level after this one (there is none after the last: it is built again);
+    // after a shared level, the player's own.
+    void Next();
+    // After a lost round: the line stays as a ghost, the level is built again.
+    void RebuildAfterFailure();
+    // After a won round: the line and any ghost go, the bodies rest, the score is
+    // whole again and the next level is open (not after a shared level).
+    void AfterWin();
+
+    // The screens listen to these.
+    Signal<float> scoreChanged; // the new score
+    Signal<bool> judged;        // a verdict delivered (true: won)
+    Signal<int> levelLoaded;    // a level was (re)built for a new round
+
+  private:
+    Round();
+    void Built(int level);
+    float score = MAX_SCORE;
+    std::optional<bool> decision;
+};
