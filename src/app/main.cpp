@@ -8,6 +8,7 @@
 #ifdef __EMSCRIPTEN__
 #include "app/Driver.h"
 #include "platform/Input.h"
+#include "platform/UI.h"
 #include "platform/web/WebCanvas.h"
 #include "platform/web/WebFileLayer.h"
 
@@ -61,6 +62,16 @@ void WebFrame() {
 
 extern "C" {
 // The game's state as the automation driver dumps it, for the page's own tests.
+// Whether something to press is at a point of the canvas (shares of its width and
+// height from the top left): the page shows a hand over it to a mouse.
+EMSCRIPTEN_KEEPALIVE int twinkiss_pressable_at(double x, double y) {
+    if (!app) return 0;
+    Vec2 at{float(x * Input::ScreenWidth()), float((1 - y) * Input::ScreenHeight())};
+    GameObject* hit = UI::HitTest(at);
+    auto* pressable = hit ? hit->GetComponent<Selectable>() : nullptr;
+    return pressable && pressable->interactable ? 1 : 0;
+}
+
 EMSCRIPTEN_KEEPALIVE const char* twinkiss_state() {
     static std::string text;
     // Before the game has started there is nothing to dump (the store has no key yet).

@@ -8,6 +8,9 @@ class BrowserService : public ServiceBase {
   public:
     // False (with a warning line) when no browser could be started.
     virtual bool Open(const std::string& url) = 0;
+    // The address that stands for the app's store page: the store page set in the
+    // build where there is a store; in a browser, the page the game is played on.
+    virtual std::string AppPage(const std::string& storePage) { return storePage; }
 };
 
 // True for an address worth handing to a browser: https, a host, and no spaces

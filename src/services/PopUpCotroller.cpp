@@ -1,12 +1,13 @@
 #include "services/PopUpCotroller.h"
 
+#include "platform/Browser.h"
 #include "platform/Log.h"
 #include "platform/RatingDialog.h"
 #include "progress/PlayerData.h"
 
 TWINKISS_COMPONENT(PopUpCotroller);
 
-const char* StorePageUrl() { return TWINKISS_STORE_PAGE; }
+std::string StorePageUrl() { return Services::Browser().AppPage(TWINKISS_STORE_PAGE); }
 
 void PopUpCotroller::Awake() {
     SingleModeWhenAwake();

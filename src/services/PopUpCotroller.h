@@ -24,5 +24,5 @@ class PopUpCotroller : public Singleton<PopUpCotroller> {
     TWINKISS_METHODS(PopUpCotroller, "StartEventRatePopUp", &PopUpCotroller::StartEventRatePopUp)
 };
 
-// The app's store page address, a build setting.
-const char* StorePageUrl();
+// The app's store page address, a build setting; in a browser, the page the game is on.
+std::string StorePageUrl();

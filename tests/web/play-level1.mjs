@@ -100,9 +100,11 @@ async function waitFor(what, test, seconds, p = page) {
   }
 }
 const object = (s, name) => s.objects.find((o) => o.name === name && o.active);
+// n frames of the page; a page that has lost the front (a tab it opened) waits a second instead.
 const frames = (n) => page.evaluate((n) => new Promise((r) => {
   const step = () => (--n <= 0 ? r() : requestAnimationFrame(step));
   requestAnimationFrame(step);
+  setTimeout(r, 1000);
 }), n);
 
 // Game pixels count y up from the bottom; the canvas fills the page (no safe-area insets here).
@@ -211,12 +213,44 @@ if (s) {
   check(warnings.length === 0, `no warning at start (${warnings.join(" | ") || "none"})`);
   check(s.audio === "suspended", `sound waits for the first tap (${s.audio})`);
   await checkPicture(page, PHONE, "density 3");
-  // A first start asks for the policy's acceptance before anything else can be touched.
+  // A first start asks for the policy's acceptance before anything else can be touched;
+  // its pages open in a new tab, the game staying where it is.
   if (object(s, "PolicyPanel")) {
+    const opened = browser.waitForTarget((t) => t.url().endsWith("/en/terms/termsofuse.html"), { timeout: 5000 })
+      .catch(() => null);
+    await tap("TermsButton");
+    const tab = await opened;
+    check(!!tab, "the terms of use open in a new tab");
+    if (tab) await (await tab.page())?.close();
+    await page.bringToFront();
     for (const name of ["AcceptToggle", "AcceptButton"]) if (object(s, name)) await tap(name);
     s = await waitFor("the policy panel closes", (s) => !object(s, "PolicyPanel"), 5);
   }
   s = await waitFor("sound runs after the first tap", (s) => s.audio === "running", 3);
+  // The web's services: no card speaks of a desktop or a store page; "Rate app" passes
+  // the game's own address on (no share sheet in a desktop Chromium: it is copied).
+  const textsOf = (s, root) => Object.entries(s.texts).filter(([p]) => p.startsWith(`/${root}/`)).map(([, t]) => t);
+  await tap("StartSetButton");
+  await waitFor("the settings open", (s) => object(s, "RateButton"), 5);
+  await tap("RateButton");
+  s = await waitFor("the rating card opens", (s) => object(s, "RatingDialog"), 5);
+  let texts = s ? textsOf(s, "RatingDialog") : [];
+  check(texts.includes("Share") && !texts.some((t) => /desktop|store/i.test(t)),
+        `the rating card offers to share the game (${texts.join(" / ")})`);
+  await tap("Choice0");
+  s = await waitFor("the address is passed on", (s) => object(s, "OverlayNotice"), 5);
+  texts = s ? textsOf(s, "OverlayNotice") : [];
+  check(texts.some((t) => t.includes(origin + "/")), `the game's address is copied (${texts.join(" / ")})`);
+  await tap("AdsClearButton");
+  s = await waitFor("the purchase card opens", (s) => object(s, "PurchaseDialog"), 5);
+  texts = s ? textsOf(s, "PurchaseDialog") : [];
+  check(texts.some((t) => /browser/.test(t)) && !texts.some((t) => /desktop/i.test(t)),
+        `the purchase card tells what a browser does (${texts.join(" / ")})`);
+  await tap("Choice1");
+  await waitFor("the purchase card closes", (s) => !object(s, "PurchaseDialog"), 5);
+  await tap("SetCloseButton");
+  await waitFor("the settings close", (s) => !object(s, "RateButton"), 5);
+
   await tap("PlayButton");
   s = await waitFor("level 1 is shown", (s) => object(s, "StartButton") && !object(s, "StartGamePanel"), 5);
   await sleep(300);

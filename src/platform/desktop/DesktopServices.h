@@ -11,6 +11,8 @@
 
 #include <set>
 
+class FileLayer;
+
 // The system browser.
 class DesktopBrowser : public BrowserService {
   public:
@@ -64,6 +66,9 @@ class DesktopGameCentre : public GameCentreService {
 class DesktopStore : public PurchaseService, public StoreController, public RestoreExtension {
   public:
     DesktopStore();
+    // A store kept through `files`, whose card says `offer` after "Buy ...?" (the
+    // browser's keeps it in the page's stored folder and says so).
+    DesktopStore(FileLayer& files, std::string offer);
     void Initialize(std::weak_ptr<StoreListener> listener, const PurchaseConfiguration& config) override;
     void InitiatePurchase(const std::string& productId) override;
     void RestoreTransactions(std::function<void(bool)> done) override;
@@ -72,6 +77,8 @@ class DesktopStore : public PurchaseService, public StoreController, public Rest
     bool Known(const std::string& productId) const;
     bool ReadBought(std::set<std::string>& out) const;
     bool WriteBought(const std::set<std::string>& bought) const;
+    FileLayer& files;
+    std::string offer;
     std::string receiptsFile;
     std::weak_ptr<StoreListener> listener;
     PurchaseConfiguration config;

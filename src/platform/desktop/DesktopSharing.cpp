@@ -5,31 +5,6 @@
 
 #include <SDL.h>
 
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-
-// In a browser the picture is offered as a download and the text goes to the clipboard when the page may.
-EM_JS(void, twinkiss_offer_download, (const char* name, const uint8_t* data, int size, const char* text), {
-    const bytes = HEAPU8.slice(data, data + size);
-    const url = URL.createObjectURL(new Blob([bytes], {
-        type:
-            "image/png"
-    }));
-    const a = document.createElement("a");
-    a.href = url;
-    a.download = UTF8ToString(name);
-    document.body.appendChild(a);
-    a.click();
-    a.remove();
-    setTimeout(
-        function() { URL.revokeObjectURL(url); }, 10000);
-    const t = UTF8ToString(text);
-    if (navigator.clipboard && navigator.clipboard.writeText)
-        navigator.clipboard.writeText(t).catch(
-            function(e) { console.warn("twinkiss: the clipboard refused the share text: " + e); });
-});
-#endif
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -77,12 +52,6 @@ std::string DesktopSharing::PicturesFolder() {
 void DesktopSharing::Save(const SharePicture& picture, const std::string& text, const std::string& where) {
     namespace fs = std::filesystem;
     std::string name = PlainName(picture.name) ? picture.name : "Twinkiss.png";
-#ifdef __EMSCRIPTEN__
-    twinkiss_offer_download(name.c_str(), picture.png.data(), int(picture.png.size()), text.c_str());
-    Log::Info("Sharing" + where + ": picture offered as the download " + name);
-    Overlay::ShowNotice("The picture is downloading as " + name);
-    return;
-#endif
     std::string folder = PicturesFolder();
     std::error_code ec;
     fs::create_directories(folder, ec);

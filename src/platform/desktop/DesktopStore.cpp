@@ -11,7 +11,12 @@ constexpr size_t MAX_RECEIPTS_SIZE = 64 * 1024;
 }
 
 // Beside the game's own store, so deleting the game's data leaves the purchases.
-DesktopStore::DesktopStore() : receiptsFile(Paths::DataDir() + "/desktop-store.json") {}
+DesktopStore::DesktopStore()
+    : DesktopStore(FileLayer::Posix(),
+                   "This desktop store records the purchase on this machine; nothing is charged.") {}
+
+DesktopStore::DesktopStore(FileLayer& files, std::string offer)
+    : files(files), offer(std::move(offer)), receiptsFile(Paths::DataDir() + "/desktop-store.json") {}
 
 void DesktopStore::Initialize(std::weak_ptr<StoreListener> l, const PurchaseConfiguration& c) {
     listener = std::move(l);
@@ -29,7 +34,7 @@ bool DesktopStore::Known(const std::string& productId) const {
 
 bool DesktopStore::ReadBought(std::set<std::string>& out) const {
     std::string text;
-    switch (FileLayer::Posix().Read(receiptsFile, text, MAX_RECEIPTS_SIZE)) {
+    switch (files.Read(receiptsFile, text, MAX_RECEIPTS_SIZE)) {
     case FileLayer::ReadResult::Missing:
         return true;
     case FileLayer::ReadResult::Error:
@@ -47,7 +52,7 @@ bool DesktopStore::ReadBought(std::set<std::string>& out) const {
 bool DesktopStore::WriteBought(const std::set<std::string>& bought) const {
     std::string error;
     nlohmann::json j = {{"bought", bought}};
-    if (WriteFileAtomic(FileLayer::Posix(), receiptsFile, Json::Text(j), error)) return true;
+    if (WriteFileAtomic(files, receiptsFile, Json::Text(j), error)) return true;
     Log::Warning("Store: the purchase could not be recorded in " + receiptsFile + ": " + error);
     return false;
 }
@@ -65,10 +70,7 @@ void DesktopStore::InitiatePurchase(const std::string& productId) {
         if (!WriteBought(bought)) return fail(PurchaseFailureReason::Unknown);
         if (auto s = listener.lock()) s->ProcessPurchase({productId, "desktop:" + productId});
     };
-    Overlay::ShowModal("PurchaseDialog", "Remove ads",
-                       "Buy \"" + productId +
-                           "\"? This desktop store records the purchase on this machine; "
-                           "nothing is charged.",
+    Overlay::ShowModal("PurchaseDialog", "Remove ads", "Buy \"" + productId + "\"? " + offer,
                        {{"Buy", buy}, {"Cancel", [fail] { fail(PurchaseFailureReason::UserCancelled); }}},
                        [fail] { fail(PurchaseFailureReason::UserCancelled); });
 }
