@@ -29,6 +29,7 @@ TEST(LevelCheck, NamesTheLevelAndTheEntryOfEachFault) {
         {6, "level6 entry 1: no childOrderNum1 element"},
         {7, ""}, // resting on a wall is touching, not overlapping
         {8, "level8 has no childsCount"},
+        {9, "level 9: 41 moving pieces, more than the 40 the game plays at full speed"},
     };
     leveltool::LevelSession session(FILE);
     ASSERT_TRUE(session.Ok());

@@ -65,6 +65,8 @@ std::vector<std::string> CheckLevel(LevelSession& session, int level) {
     const std::vector<GameObject*>& kids = session.Root()->Children();
     for (const LevelCheck::Fault& f : LevelCheck::Check(kids, session.View()))
         faults.push_back(name + ": " + LevelCheck::Describe(f, kids));
+    for (std::string& f : CheckPace(kids, name))
+        faults.push_back(std::move(f));
     return faults;
 }
 

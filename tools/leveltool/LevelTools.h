@@ -20,6 +20,9 @@ std::vector<int> AllLevels();
 // ---------------------------------------------------------------- check
 // One line per fault; empty when the level is sound.
 std::vector<std::string> CheckLevel(LevelSession& session, int level);
+// More moving pieces than a round can simulate at speed: one line, or none.
+constexpr int MAX_MOVING_PIECES = 40;
+std::vector<std::string> CheckPace(const std::vector<GameObject*>& pieces, const std::string& name);
 // The stored solution of the level wins nothing here; its line's score must give the par.
 std::vector<std::string> CheckPar(LevelSession& session, int level, const std::string& solutionsDir);
 
