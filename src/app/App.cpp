@@ -17,6 +17,7 @@
 #include "platform/Resources.h"
 #include "platform/Services.h"
 #include "platform/StateTrace.h"
+#include "platform/StopSignals.h"
 #include "platform/Time.h"
 
 #include <charconv>
@@ -265,6 +266,7 @@ bool App::Start() {
     std::error_code ec;
     fs::create_directories(Paths::DataDir(), ec);
     Log::SetVerbose(options.verbose);
+    StopSignals::Install(); // before SDL starts, which would take the signals for itself
     const std::string logFile = Paths::DataDir() + "/twinkiss.log";
     if (!Log::SetFile(logFile)) {
         // With no file the info lines would be lost: the terminal gets them instead.

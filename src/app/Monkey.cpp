@@ -138,7 +138,7 @@ MonkeyResult Monkey::Run(uint64_t events) {
     // The latest events, as a script: written as the replay only when something breaks.
     const std::string replay = Paths::DataDir() + "/monkey-replay-" + std::to_string(seed) + ".txt";
     std::deque<std::string> recent;
-    for (uint64_t i = 1; i <= events; ++i) {
+    for (uint64_t i = 1; i <= events && !engine.quitRequested; ++i) { // a stop signal ends the run
         std::string event = NextEvent();
         if (recent.size() == REPLAY_EVENTS) recent.pop_front();
         recent.push_back("# event " + std::to_string(i) + "\n" + event);

@@ -5,6 +5,7 @@
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
+#include "platform/StopSignals.h"
 #include "platform/Time.h"
 #include "platform/Timers.h"
 
@@ -40,6 +41,7 @@ void Engine::AddSystem(EngineSystem* system) {
 void Engine::RemoveSystem(EngineSystem* system) { std::erase(systems, system); }
 
 void Engine::Frame(double dt) {
+    if (StopSignals::Requested()) quitRequested = true; // the loops that run frames end at once
     using Clock = std::chrono::steady_clock;
     const Clock::time_point started = afterFrame ? Clock::now() : Clock::time_point{};
     Scene& s = *scene;

@@ -47,6 +47,15 @@ void FingerDown(int fingerId, Vec2 position) {
         // A down without its up: treat the old contact as lifted.
         f->upPending = true;
     }
+    // A tap of this finger that no frame has seen yet is stale behind a newer press: a
+    // flood of taps between two frames leaves the last one, not a pile of contacts.
+    auto& fingers = S().fingers;
+    std::erase_if(fingers, [&](const Finger& old) { return old.id == fingerId && old.beganPending && old.upPending; });
+    // No hand has more fingers than this: more contacts at once are noise.
+    constexpr size_t MAX_CONTACTS = 10;
+    if (std::count_if(fingers.begin(), fingers.end(), [](const Finger& c) { return !c.finished; }) >=
+        std::ptrdiff_t(MAX_CONTACTS))
+        return;
     Finger f;
     f.id = fingerId;
     f.pos = f.reported = position;

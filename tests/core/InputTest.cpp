@@ -67,3 +67,19 @@ TEST(Input, BackLastsOneFrame) {
     Input::BeginFrame();
     EXPECT_FALSE(Input::BackPressed());
 }
+
+TEST(Input, AFloodOfTapsBetweenTwoFramesLeavesTheLastAndAtMostTenContacts) {
+    Input::Reset();
+    for (int i = 0; i < 100000; ++i) {
+        Input::FingerDown(0, {float(i % 1000), 5});
+        Input::FingerUp(0);
+    }
+    for (int finger = 1; finger <= 12; ++finger)
+        Input::FingerDown(finger, {float(finger), 9});
+    Input::BeginFrame();
+    ASSERT_EQ(Input::TouchCount(), 10);
+    EXPECT_EQ(Input::GetTouch(0).position, (Vec2{999, 5})); // the last tap, seen whole
+    Input::BeginFrame();
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    EXPECT_EQ(Input::TouchCount(), 10);
+}

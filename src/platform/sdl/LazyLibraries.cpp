@@ -105,6 +105,10 @@
     X(int, SDL_OpenURL, (const char* url), (url), -1)                                                        \
     X(int, SDL_PollEvent, (SDL_Event * event), (event), 0)                                                   \
     X(int, SDL_PushEvent, (SDL_Event * event), (event), -1)                                                  \
+    X(int, SDL_PeepEvents, (SDL_Event * events, int numevents, SDL_eventaction action, Uint32 minType,         \
+                            Uint32 maxType),                                                                    \
+      (events, numevents, action, minType, maxType), -1)                                                        \
+    X(void, SDL_FlushEvents, (Uint32 minType, Uint32 maxType), (minType, maxType), )                           \
     X(int, SDL_QueryTexture, (SDL_Texture * texture, Uint32 * format, int* access, int* w, int* h),          \
       (texture, format, access, w, h), -1)                                                                   \
     X(SDL_AudioStream*, SDL_NewAudioStream,                                                                  \

@@ -42,7 +42,9 @@ bool LandscapeScreenSize(bool window, int& width, int& height) {
         return true;
     }
 #endif
-    if (!window || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (!window) return false;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // the game's own (StopSignals)
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     SDL_DisplayMode mode;
     // A landscape logical size from the display; portrait displays still get landscape.
     if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0) return false;

@@ -3,6 +3,7 @@
 #include "platform/sdl/SdlRenderImpl.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/StopSignals.h"
 #include "platform/UI.h"
 
 #ifdef __linux__
@@ -52,6 +53,7 @@ RenderSystem::RenderSystem(const Options& options) : impl(std::make_unique<Impl>
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // the game's own (StopSignals)
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             Log::Error(std::string("cannot start SDL video: ") + SDL_GetError());
         } else {
@@ -315,7 +317,7 @@ void RenderSystem::ToggleFullscreen() {
 
 bool RenderSystem::PumpEvents() {
     auto& m = *impl;
-    if (!m.videoInit) return true;
+    if (!m.videoInit || StopSignals::Requested()) return !StopSignals::Requested();
     bool keepRunning = true;
     auto focus = [](bool f) {
         if (Engine::HasCurrent()) Engine::Current().SetFocus(f);
@@ -325,8 +327,27 @@ bool RenderSystem::PumpEvents() {
         Vec2 p = m.WindowToLogical(x, y);
         return Vec2{p.x, float(m.H()) - p.y};
     };
+    // Everything waiting is taken each frame, so no backlog builds however fast input comes;
+    // what only the last of counts is kept as the last: moves between two presses (the game
+    // sees one place a frame), and the window's size (one redraw).
+    bool movePending = false;
+    SDL_MouseMotionEvent lastMove{};
+    auto applyMove = [&] {
+        if (movePending) Input::FingerMove(0, mouse(lastMove.x, lastMove.y));
+        movePending = false;
+    };
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    for (unsigned taken = 0; SDL_PollEvent(&e); ++taken) {
+        // A stop signal ends the frame at once, input still waiting or not.
+        if ((taken & 1023) == 1023 && StopSignals::Requested()) return false;
+        if (e.type == SDL_MOUSEMOTION) {
+            if (e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK)) {
+                lastMove = e.motion;
+                movePending = true;
+            }
+            continue;
+        }
+        applyMove(); // before a press, a lift or anything else, in the order they came
         switch (e.type) {
         case SDL_QUIT:
             keepRunning = false;
@@ -341,10 +362,6 @@ bool RenderSystem::PumpEvents() {
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
                 Input::FingerDown(0, mouse(e.button.x, e.button.y));
-            break;
-        case SDL_MOUSEMOTION:
-            if (e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK))
-                Input::FingerMove(0, mouse(e.motion.x, e.motion.y));
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) Input::FingerUp(0);
@@ -399,6 +416,8 @@ bool RenderSystem::PumpEvents() {
             break;
         }
     }
+    applyMove();
+    if (StopSignals::Requested()) return false;
     if (m.needPresent && m.haveFrame) m.Present();
     return keepRunning;
 }
