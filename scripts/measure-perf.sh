@@ -11,7 +11,9 @@
 #               wall seconds, speed = game / CPU (the machine may be shared: CPU time
 #               is skewed far less by load than wall time), peak RSS; the total wall
 #               time of all of them, played once each
-#   window      the same scripts in a real window under Xvfb: peak RSS
+#   window      the same scripts in a real window under Xvfb: peak RSS and, where the
+#               build has --frame-stats, the frames whose work took over 16.7 ms (all
+#               scripts, and level 1's: the best of three runs) and the longest frame
 #   idle        the game in a window, "Play" clicked: CPU share for the 3 s after the
 #               click and over IDLE_SECONDS (default 30) on the still level after that
 #   size        the generated assets (sounds, fonts) and everything the game ships
@@ -101,14 +103,34 @@ set -euo pipefail
 bin="$1" scripts="$2" work="$3" idle="$4"
 export SDL_AUDIODRIVER=dummy
 peak=0
+stats=()
+"$bin" --help 2>/dev/null | grep -q -- --frame-stats && stats=(--frame-stats "$work/stats.json")
+field() { sed -n "s/.*\"$1\":\([0-9.]*\).*/\1/p" "$work/stats.json"; }
+over=0 frames=0 longest=0 longest_in=""
 for s in "$scripts"/level*.txt; do
-  rm -rf "$work/wdata"
+  rm -rf "$work/wdata" "$work/stats.json"
   /usr/bin/time -f "%M" -o "$work/wtime" "$bin" --seed 1 --data-dir "$work/wdata" --screen 1920x1080 \
-    --script "$s" >/dev/null 2>&1 || true
+    --script "$s" "${stats[@]}" >/dev/null 2>&1 || true
   rss=$(tail -1 "$work/wtime")
   [ "$rss" -gt "$peak" ] && peak=$rss
+  if [ -s "$work/stats.json" ]; then
+    over=$((over + $(field over16ms))) frames=$((frames + $(field frames)))
+    if awk -v a="$(field maxms)" -v b="$longest" 'BEGIN { exit !(a > b) }'; then
+      longest=$(field maxms) longest_in=$(basename "$s" .txt)
+    fi
+  fi
 done
 echo "window_rss_mb=$((peak / 1024))"
+if [ ${#stats[@]} -gt 0 ]; then
+  level1=()
+  for _ in 1 2 3; do # a shared machine's hiccups: the best of three
+    rm -rf "$work/wdata" "$work/stats.json"
+    "$bin" --seed 1 --data-dir "$work/wdata" --screen 1920x1080 --script "$scripts/level1.txt" "${stats[@]}" \
+      >/dev/null 2>&1 || true
+    level1+=("$(field over16ms)")
+  done
+  echo "frames=$over of $frames frames over 16.7 ms, the longest $longest ms ($longest_in); level 1: $(printf '%s\n' "${level1[@]}" | sort -n | head -1) over 16.7 ms (best of ${level1[*]})"
+fi
 rm -rf "$work/wdata"
 # Where the game asks for the terms first, they are accepted as the solutions do.
 if [ -f "$scripts/accept.txt" ]; then
@@ -139,6 +161,8 @@ EOF
   chmod +x "$work/window.sh"
   xvfb-run -a -s "-screen 0 1920x1080x24" "$work/window.sh" "$bin" "$work/$label" "$work" "$idle_seconds" >"$work/window.out"
   R[$label,window_rss]="$(sed -n 's/window_rss_mb=//p' "$work/window.out") MB (solutions), $(sed -n 's/idle_run_rss_mb=//p' "$work/window.out") MB (played idle)"
+  R[$label,frames]="$(sed -n 's/^frames=//p' "$work/window.out")"
+  [ -n "${R[$label,frames]}" ] || R[$label,frames]="(no --frame-stats in this build)"
   R[$label,after_play]="$(sed -n 's/after_play_percent=//p' "$work/window.out") % of a core for 3 s after Play"
   R[$label,idle]="$(sed -n 's/idle_percent=//p' "$work/window.out") % of a core over ${idle_seconds} s on the still level"
 
@@ -157,7 +181,7 @@ EOF
 
 measure_build old "$1"
 measure_build new "$2"
-keys=(solutions headless_rss window_rss after_play idle size)
+keys=(solutions headless_rss window_rss frames after_play idle size)
 [ "${INSTR:-0}" = 1 ] && keys+=(instr)
 for k in "${keys[@]}"; do
   printf '%-13s old: %s\n%-13s new: %s\n' "$k" "${R[old,$k]}" "" "${R[new,$k]}"

@@ -8,6 +8,8 @@
 #    bound (it also holds the shutdown); the game's own log line "first frame
 #    drawn N ms after start" gives the time to the first drawn frame itself.
 #    Best of RUNS runs (default 5) and the median are printed; target < 300 ms.
+#    Beside it, in the same run, a bare SDL2 window that opens, draws one frame and
+#    quits (tools/barewindow): the game's launch should stay within 1.5 times it.
 # 2. Idle: the game is started normally, "Play" is clicked, and once the level
 #    sits still the process's CPU time is sampled over IDLE_SECONDS (default 5,
 #    from 3 s after the click: the emoji start their long-stay animation 10 s
@@ -32,21 +34,35 @@ cat >"$inner" <<'EOF'
 set -euo pipefail
 bin="$1" work="$2" runs="$3" idle_seconds="$4"
 export SDL_AUDIODRIVER=dummy
-measure() { # script name prefix
+measure() { # script name prefix (or "bare" for the bare window)
   local times=() sorted
   for i in $(seq 1 "$runs"); do
     rm -rf "$work/data"
     start=$(date +%s%N)
-    "$bin" --script "$work/$1.script" --data-dir "$work/data" --screen 1920x1080 >/dev/null 2>&1
+    if [ "$1" = bare ]; then
+      "$bare" 1920 1080 >/dev/null 2>&1
+    else
+      "$bin" --script "$work/$1.script" --data-dir "$work/data" --screen 1920x1080 >/dev/null 2>&1
+    fi
     end=$(date +%s%N)
     times+=($(( (end - start) / 1000000 )))
   done
   sorted=($(printf '%s\n' "${times[@]}" | sort -n))
-  echo "$2_ms_runs=${times[*]}"
-  echo "$2_ms_best=${sorted[0]}"
-  echo "$2_ms_median=${sorted[$(( ${#sorted[@]} / 2 ))]}"
+  echo "$2_ms_runs=${times[*]}" >>"$work/out"
+  echo "$2_ms_best=${sorted[0]}" >>"$work/out"
+  echo "$2_ms_median=${sorted[$(( ${#sorted[@]} / 2 ))]}" >>"$work/out"
+  grep "^$2_ms" "$work/out"
 }
-measure first-frame startup
+bare="$(dirname "$(dirname "$bin")")/tools/barewindow"
+if [ -x "$bare" ]; then
+  # The floor first, then the game, in the same run.
+  measure bare bare_window
+  measure first-frame startup
+  echo "startup_over_bare=$(awk -v a="$(sed -n 's/^startup_ms_median=//p' "$work/out")" \
+    -v b="$(sed -n 's/^bare_window_ms_median=//p' "$work/out")" 'BEGIN { printf "%.2f", a / b }')"
+else
+  measure first-frame startup
+fi
 # The same without drawing: window, scene load and shutdown alone.
 measure no-frame no_frame
 # The game's own line: process start to the end of the first drawn frame.
