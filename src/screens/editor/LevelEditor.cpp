@@ -187,14 +187,14 @@ void LevelEditor::BuildUi() {
         const char* text;
         float w;
     };
-    const B buttons[] = {{"Close", "Close", 130}, {"Undo", "Undo", 140},     {"Redo", "Redo", 140},
-                         {"Grid", "Grid", 120},   {"TurnLeft", "-15°", 130}, {"TurnRight", "+15°", 130},
-                         {"Smaller", "-", 80},    {"Bigger", "+", 80},       {"Test", "Test", 130},
-                         {"Share", "Share", 140}, {"OpenCode", "Open code", 230}, {"Mine", "My levels", 220}};
+    const B buttons[] = {{"Close", "Close", 150}, {"Undo", "Undo", 140},     {"Redo", "Redo", 140},
+                         {"Grid", "Grid", 130},   {"TurnLeft", "-15°", 130}, {"TurnRight", "+15°", 130},
+                         {"Smaller", "-", 90},    {"Bigger", "+", 90},       {"Test", "Test", 140},
+                         {"Share", "Share", 150}, {"OpenCode", "Open code", 250}, {"Mine", "My levels", 230}};
     float x = 20;
     for (const B& b : buttons) {
         bar["children"].push_back(BarButton(b.name, b.text, x + b.w / 2, b.w));
-        x += b.w + 12;
+        x += b.w + 8;
     }
     nlohmann::json palette = Strip("Palette", PALETTE_TOP / 2, PALETTE_TOP, false);
     palette["children"].push_back(BarButton("PageLeft", "<", 60, 90));
@@ -208,7 +208,7 @@ void LevelEditor::BuildUi() {
                                  {{"type", "Image"}, {"sprite", "Sprites/UI/ButtonRound"}},
                                  {{"type", "Button"}}}},
                                {"children", {Picture("Icon", "Sprites/Emoj/EmojBoy", 0, 0, 80, 80),
-                                             Label("Tag", "", 30, -36, 60, 44, 34, true, "#d93a4a")}}};
+                                             Label("Tag", "", 34, -34, 56, 48, 40, true, "#d93a4a")}}};
         palette["children"].push_back(slot);
     }
     palette["children"].push_back(BarButton("PageRight", ">", 170 + PALETTE_PAGE * 128 + 10, 90));
@@ -311,11 +311,15 @@ void LevelEditor::RefreshUi() {
     auto show = [&](const char* path, bool on) {
         if (GameObject* o = root->FindChild(path)) o->SetActive(on);
     };
-    show("Bar", !testing);
-    show("Palette", !testing);
-    show("Status", !testing);
+    // My levels stands alone: the bar and palette wait behind it.
+    GameObject* list = root->FindChild("MyLevels");
+    if (testing && list) list->SetActive(false);
+    const bool listing = list && list->ActiveSelf();
+    show("Bar", !testing && !listing);
+    show("Palette", !testing && !listing);
+    show("Status", !testing && !listing);
     show("BackToEditor", testing);
-    if (testing) return;
+    if (testing || listing) return;
     const bool sound = faults.empty() && !level.pieces.empty();
     auto enable = [&](const char* path, bool on) {
         if (Button* b = ButtonIn(root, path)) b->interactable = on;
@@ -382,7 +386,7 @@ void LevelEditor::Rebuild() {
         const bool bad = std::find(faulty.begin(), faulty.end(), int(i)) != faulty.end();
         const bool sel = int(i) == selected;
         for (auto* r : Renderers(objects[i]))
-            r->color = bad ? Color{1, 0.35f, 0.35f, 1} : sel ? Color{1, 0.9f, 0.55f, 1} : Color{1, 1, 1, 1};
+            r->color = bad ? Color{1, 0.35f, 0.35f, 1} : sel ? Color{1, 0.96f, 0.8f, 1} : Color{1, 1, 1, 1};
     }
 }
 
@@ -711,6 +715,7 @@ void LevelEditor::ShowMyLevels(bool show) {
     if (!m) return;
     m->SetActive(show);
     if (show) RefreshMyLevels();
+    RefreshUi();
 }
 
 void LevelEditor::ShowMyLevelsFromMenu() {
