@@ -261,6 +261,33 @@ App::~App() {
 }
 
 bool App::Start() {
+    OpenDataFolder();
+    if (!FindAssetFolders()) return false;
+    Random::Seed(options.seed ? *options.seed
+                              : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
+    engine = std::make_unique<Engine>();
+    systems = std::make_unique<Systems>();
+    // The systems in the order each frame runs them.
+    Prefs::Store().Configure(Paths::DataDir() + "/prefs.bin", options.storeFiles);
+    engine->AddSystem(&Prefs::Store());
+    systems->physics = std::make_unique<PhysicsWorld>();
+    engine->AddSystem(systems->physics.get());
+    systems->animation = std::make_unique<AnimationSystem>();
+    engine->AddSystem(systems->animation.get());
+    int width = 0, height = 0;
+    if (!StartRenderer(width, height) || !WatchFrames()) return false;
+    Input::SetScreenSize(width, height);
+    StartAudioAndServices();
+    OpenSharedLevel();
+
+    const Template* scene = Resources::LoadTemplate(options.scene);
+    if (!scene) return false;
+    if (!engine->GetScene().Load(*scene)) return false;
+    TellStoreProblem();
+    return true;
+}
+
+void App::OpenDataFolder() {
     namespace fs = std::filesystem;
     if (!options.dataDir.empty()) Paths::SetDataDir(options.dataDir);
     std::error_code ec;
@@ -274,26 +301,19 @@ bool App::Start() {
         Log::Warning("cannot write the log file (" + Log::FileError() +
                      "); every log line goes to the terminal");
     }
+}
 
+bool App::FindAssetFolders() {
     std::string generated;
     std::string assets = FindAssets(options, generated);
     if (assets.empty()) return false;
     Log::Info("assets from " + assets + (generated.empty() ? "" : " and " + generated));
     Resources::SetRoot(assets);
     if (!generated.empty()) Resources::AddRoot(generated);
+    return true;
+}
 
-    Random::Seed(options.seed ? *options.seed
-                              : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
-
-    engine = std::make_unique<Engine>();
-    systems = std::make_unique<Systems>();
-    Prefs::Store().Configure(Paths::DataDir() + "/prefs.bin", options.storeFiles);
-    engine->AddSystem(&Prefs::Store());
-    systems->physics = std::make_unique<PhysicsWorld>();
-    engine->AddSystem(systems->physics.get());
-    systems->animation = std::make_unique<AnimationSystem>();
-    engine->AddSystem(systems->animation.get());
-
+bool App::StartRenderer(int& width, int& height) {
     RenderSystem::Options ro;
     ro.headless = options.headless;
     ro.drawOnDemand = options.headless; // nobody looks at a headless frame unless it is captured
@@ -304,17 +324,22 @@ bool App::Start() {
         ro.width = 1920;
         ro.height = 1080;
     }
+    width = ro.width, height = ro.height;
     if (options.headless && !options.draw) {
         systems->visibility = std::make_unique<VisibilityOnly>();
         engine->AddSystem(systems->visibility.get());
-    } else {
-        systems->render = std::make_unique<RenderSystem>(ro);
-        if (!systems->render->Ok()) {
-            Log::Error("the renderer could not start");
-            return false;
-        }
-        engine->AddSystem(systems->render.get());
+        return true;
     }
+    systems->render = std::make_unique<RenderSystem>(ro);
+    if (!systems->render->Ok()) {
+        Log::Error("the renderer could not start");
+        return false;
+    }
+    engine->AddSystem(systems->render.get());
+    return true;
+}
+
+bool App::WatchFrames() {
     if (!options.trace.empty()) {
         systems->trace = std::make_unique<StateTrace>();
         if (!systems->trace->Open(options.trace)) return false;
@@ -327,7 +352,6 @@ bool App::Start() {
                 systems->frameStats.Add(seconds);
         };
     }
-    Input::SetScreenSize(ro.width, ro.height);
     engine->afterRender = [this, logged = false]() mutable {
         if (logged || !systems->render || systems->render->FramesDrawn() == 0) return;
         logged = true;
@@ -335,7 +359,10 @@ bool App::Start() {
                                                                         processStart);
         Log::Info("first frame drawn " + std::to_string(ms.count()) + " ms after start");
     };
+    return true;
+}
 
+void App::StartAudioAndServices() {
     if (options.headless)
         Audio::UseSilentBackend();
     else if (!Audio::OpenDevice())
@@ -344,7 +371,9 @@ bool App::Start() {
     if (!options.levelFile.empty()) Resources::SetLevelFile(options.levelFile);
     bool scripted = options.scriptedServices.value_or(options.headless);
     Services::Install(scripted ? Services::Mode::Scripted : Services::Mode::Desktop, options.serviceSettings);
+}
 
+void App::OpenSharedLevel() {
     // A shared level from the command line or a link; one that cannot be read leaves
     // the game on its own level, and the card says why.
     SharedLevel::Leave();
@@ -353,12 +382,6 @@ bool App::Start() {
         std::string why;
         if (!SharedLevel::Open(*options.levelCode, why)) SharedLevel::ReportRefusal(why);
     }
-
-    const Template* scene = Resources::LoadTemplate(options.scene);
-    if (!scene) return false;
-    if (!engine->GetScene().Load(*scene)) return false;
-    TellStoreProblem();
-    return true;
 }
 
 void App::TellStoreProblem() {

@@ -68,6 +68,13 @@ class App {
 
   private:
     int RunDesktop();
+    // Start's steps, in their order.
+    void OpenDataFolder();   // the data folder and the log file in it
+    bool FindAssetFolders(); // false when there are none
+    bool StartRenderer(int& width, int& height); // or the visibility pass alone; the screen's size
+    bool WatchFrames();      // the state trace, frame statistics, the first frame's line
+    void StartAudioAndServices();
+    void OpenSharedLevel();
     // A card (and the log line already written) when the stored progress could not be read.
     void TellStoreProblem();
     AppOptions options;

@@ -23,8 +23,10 @@ void LeadboardController::ReportScore(bool) {
     (void)PlayerData::TotalScore();
 }
 
+// Nothing to show: the game keeps no online board (the button stays hidden).
 void LeadboardController::ShowLeaderboardView() {}
 
+// Nothing to load: scores are never sent, so there is none to fetch back.
 void LeadboardController::LoadScore(std::string) {}
 
 void LeadboardController::OnLeadrboardInfoLoaded(const LeaderboardLoadResult& result) {

@@ -27,120 +27,152 @@ uint64_t RenderSystem::Impl::BuildList() {
         hs.Add(c), hs.Add(ppu);
         globalKey = hs.h;
         view.camera = true, view.centre = c, view.ppu = ppu;
-        auto toScreen = [&](Vec3 w) {
-            return Vec2{float(W()) / 2 + (w.x - c.x) * ppu, float(H()) / 2 - (w.y - c.y) * ppu};
-        };
-        struct Entry {
-            int layer, order;
-            float z;
-            uint64_t seq;
-            Renderer2D* r;
-        };
-        std::vector<Entry> world;
-        Scene& scene = Scene::Current();
-        for (Renderer2D* r : Renderer2D::All()) {
-            GameObject* o = r->gameObject;
-            if (!o || &o->GetScene() != &scene || !o->ActiveInHierarchy() || o->IsDestroyPending()) continue;
-            world.push_back({SortingLayerIndex(r->sortingLayerName), r->sortingOrder, o->Position().z,
-                             o->CreationOrder(), r});
-        }
-        // Back to front: layer, order, then farther (greater z) first, then creation order.
-        std::stable_sort(world.begin(), world.end(), [](const Entry& a, const Entry& b) {
-            if (a.layer != b.layer) return a.layer < b.layer;
-            if (a.order != b.order) return a.order < b.order;
-            if (a.z != b.z) return a.z > b.z;
-            return a.seq < b.seq;
-        });
-        float sw = float(W()), sh = float(H());
-        auto onScreen = [&](const SDL_FRect& d) {
-            float r = std::max(d.w, d.h); // generous for rotation
-            return d.x + d.w + r >= 0 && d.y + d.h + r >= 0 && d.x - r <= sw && d.y - r <= sh;
-        };
-        for (auto& e : world) {
-            GameObject* o = e.r->gameObject;
-            if (auto* sr = dynamic_cast<SpriteRenderer*>(e.r)) {
-                if (!sr->sprite || sr->color.a <= 0) continue;
-                Vec2 size = sr->WorldSize();
-                Vec3 sc = o->LossyScale();
-                float w = size.x * std::fabs(sc.x) * ppu, h = size.y * std::fabs(sc.y) * ppu;
-                Vec2 p = toScreen(o->Position());
-                DrawItem it{sr->sprite->missing ? Kind::Placeholder : Kind::Sprite};
-                it.sprite = sr->sprite;
-                it.dst = {p.x - w / 2, p.y - h / 2, w, h};
-                if (!onScreen(it.dst)) continue;
-                it.angle = -o->Rotation().AngleZ() * 180 / PI;
-                int flip = 0;
-                if (sr->flipX != (sc.x < 0)) flip |= SDL_FLIP_HORIZONTAL;
-                if (sr->flipY != (sc.y < 0)) flip |= SDL_FLIP_VERTICAL;
-                it.flip = SDL_RendererFlip(flip);
-                it.color = sr->color;
-                hs.Add(it.kind), hs.Add(it.sprite.get()), hs.Add(it.dst), hs.Add(it.angle), hs.Add(it.flip),
-                    hs.Add(it.color);
-                items.push_back(it);
-            } else if (auto* lr = dynamic_cast<LineRenderer*>(e.r)) {
-                if (lr->PositionCount() == 0) continue;
-                DrawItem it{Kind::Line};
-                it.line = lr;
-                it.color = lr->DrawColor();
-                if (it.color.a <= 0) continue;
-                hs.Add(it.kind), hs.Add(lr), hs.Add(lr->Version()), hs.Add(lr->PositionCount());
-                hs.Add(lr->Positions().front()), hs.Add(lr->Positions().back());
-                hs.Add(lr->startWidth), hs.Add(lr->endWidth), hs.Add(it.color), hs.Add(lr->useWorldSpace);
-                if (!lr->useWorldSpace) hs.Add(o->Position()), hs.Add(o->Rotation()), hs.Add(o->LossyScale());
-                items.push_back(it);
-            } else if (auto* ps = dynamic_cast<ParticleSystem*>(e.r)) {
-                for (auto& pt : ps->Live()) {
-                    float s = pt.size * ppu;
-                    if (s <= 0.01f || pt.color.a <= 0) continue;
-                    Vec2 p = toScreen(pt.pos);
-                    DrawItem it{Kind::Sprite};
-                    if (ps->sprite && !ps->sprite->missing) it.sprite = ps->sprite;
-                    it.dst = {p.x - s / 2, p.y - s / 2, s, s};
-                    if (!onScreen(it.dst)) continue;
-                    it.color = pt.color;
-                    hs.Add(it.sprite.get()), hs.Add(it.dst), hs.Add(it.color);
-                    items.push_back(it);
-                }
-            }
-        }
+        for (Renderer2D* r : WorldBackToFront())
+            AddWorldItem(hs, r);
     }
-    // The interface on top, in hierarchy order.
+    AddInterface(hs);
+    return hs.h;
+}
+
+std::vector<Renderer2D*> RenderSystem::Impl::WorldBackToFront() const {
+    struct Entry {
+        int layer, order;
+        float z;
+        uint64_t seq;
+        Renderer2D* r;
+    };
+    std::vector<Entry> world;
+    Scene& scene = Scene::Current();
+    for (Renderer2D* r : Renderer2D::All()) {
+        GameObject* o = r->gameObject;
+        if (!o || &o->GetScene() != &scene || !o->ActiveInHierarchy() || o->IsDestroyPending()) continue;
+        world.push_back({SortingLayerIndex(r->sortingLayerName), r->sortingOrder, o->Position().z,
+                         o->CreationOrder(), r});
+    }
+    // Back to front: layer, order, then farther (greater z) first, then creation order.
+    std::stable_sort(world.begin(), world.end(), [](const Entry& a, const Entry& b) {
+        if (a.layer != b.layer) return a.layer < b.layer;
+        if (a.order != b.order) return a.order < b.order;
+        if (a.z != b.z) return a.z > b.z;
+        return a.seq < b.seq;
+    });
+    std::vector<Renderer2D*> out;
+    out.reserve(world.size());
+    for (auto& e : world)
+        out.push_back(e.r);
+    return out;
+}
+
+Vec2 RenderSystem::Impl::WorldToScreen(Vec3 w) const {
+    return Vec2{float(W()) / 2 + (w.x - view.centre.x) * view.ppu, float(H()) / 2 - (w.y - view.centre.y) * view.ppu};
+}
+
+bool RenderSystem::Impl::OnScreen(const SDL_FRect& d) const {
+    float r = std::max(d.w, d.h); // generous for rotation
+    return d.x + d.w + r >= 0 && d.y + d.h + r >= 0 && d.x - r <= float(W()) && d.y - r <= float(H());
+}
+
+void RenderSystem::Impl::AddWorldItem(Hasher& hs, Renderer2D* r) {
+    if (auto* sr = dynamic_cast<SpriteRenderer*>(r))
+        AddSpriteItem(hs, sr);
+    else if (auto* lr = dynamic_cast<LineRenderer*>(r))
+        AddLineItem(hs, lr);
+    else if (auto* ps = dynamic_cast<ParticleSystem*>(r))
+        AddParticleItems(hs, ps);
+}
+
+void RenderSystem::Impl::AddSpriteItem(Hasher& hs, SpriteRenderer* sr) {
+    if (!sr->sprite || sr->color.a <= 0) return;
+    GameObject* o = sr->gameObject;
+    float ppu = view.ppu;
+    Vec2 size = sr->WorldSize();
+    Vec3 sc = o->LossyScale();
+    float w = size.x * std::fabs(sc.x) * ppu, h = size.y * std::fabs(sc.y) * ppu;
+    Vec2 p = WorldToScreen(o->Position());
+    DrawItem it{sr->sprite->missing ? Kind::Placeholder : Kind::Sprite};
+    it.sprite = sr->sprite;
+    it.dst = {p.x - w / 2, p.y - h / 2, w, h};
+    if (!OnScreen(it.dst)) return;
+    it.angle = -o->Rotation().AngleZ() * 180 / PI;
+    int flip = 0;
+    if (sr->flipX != (sc.x < 0)) flip |= SDL_FLIP_HORIZONTAL;
+    if (sr->flipY != (sc.y < 0)) flip |= SDL_FLIP_VERTICAL;
+    it.flip = SDL_RendererFlip(flip);
+    it.color = sr->color;
+    hs.Add(it.kind), hs.Add(it.sprite.get()), hs.Add(it.dst), hs.Add(it.angle), hs.Add(it.flip), hs.Add(it.color);
+    items.push_back(it);
+}
+
+void RenderSystem::Impl::AddLineItem(Hasher& hs, LineRenderer* lr) {
+    if (lr->PositionCount() == 0) return;
+    GameObject* o = lr->gameObject;
+    DrawItem it{Kind::Line};
+    it.line = lr;
+    it.color = lr->DrawColor();
+    if (it.color.a <= 0) return;
+    hs.Add(it.kind), hs.Add(lr), hs.Add(lr->Version()), hs.Add(lr->PositionCount());
+    hs.Add(lr->Positions().front()), hs.Add(lr->Positions().back());
+    hs.Add(lr->startWidth), hs.Add(lr->endWidth), hs.Add(it.color), hs.Add(lr->useWorldSpace);
+    if (!lr->useWorldSpace) hs.Add(o->Position()), hs.Add(o->Rotation()), hs.Add(o->LossyScale());
+    items.push_back(it);
+}
+
+void RenderSystem::Impl::AddParticleItems(Hasher& hs, ParticleSystem* ps) {
+    for (auto& pt : ps->Live()) {
+        float s = pt.size * view.ppu;
+        if (s <= 0.01f || pt.color.a <= 0) continue;
+        Vec2 p = WorldToScreen(pt.pos);
+        DrawItem it{Kind::Sprite};
+        if (ps->sprite && !ps->sprite->missing) it.sprite = ps->sprite;
+        it.dst = {p.x - s / 2, p.y - s / 2, s, s};
+        if (!OnScreen(it.dst)) continue;
+        it.color = pt.color;
+        hs.Add(it.sprite.get()), hs.Add(it.dst), hs.Add(it.color);
+        items.push_back(it);
+    }
+}
+
+// The interface on top, in hierarchy order.
+void RenderSystem::Impl::AddInterface(Hasher& hs) {
     UI::CollectElements(elements);
     for (auto& el : elements) {
         SDL_FRect dst{el.rect.x, float(H()) - el.rect.y - el.rect.h, el.rect.w, el.rect.h};
         if (dst.w <= 0 || dst.h <= 0) continue;
-        if (auto* img = el.object->GetComponent<Image>()) {
-            DrawItem it{Kind::Fill};
-            it.color = img->DrawColor();
-            if (it.color.a <= 0) continue;
-            if (img->sprite) {
-                it.kind = img->sprite->missing ? Kind::Placeholder : Kind::Sprite;
-                it.sprite = img->sprite;
-                if (img->preserveAspect && img->sprite->width > 0 && img->sprite->height > 0) {
-                    float k = std::min(dst.w / float(img->sprite->width), dst.h / float(img->sprite->height));
-                    float w = img->sprite->width * k, h = img->sprite->height * k;
-                    dst = {dst.x + (dst.w - w) / 2, dst.y + (dst.h - h) / 2, w, h};
-                }
-            }
-            it.dst = dst;
-            hs.Add(it.kind), hs.Add(it.sprite.get()), hs.Add(it.dst), hs.Add(it.color);
-            items.push_back(it);
-        }
-        if (auto* txt = el.object->GetComponent<Text>()) {
-            DrawItem it{Kind::Text};
-            it.text = txt;
-            it.color = txt->DrawColor();
-            if (it.color.a <= 0 || txt->GetText().empty()) continue;
-            it.dst = dst;
-            it.scale = el.scale;
-            it.k = el.k;
-            if (it.k.x < 1e-3f || it.k.y < 1e-3f) continue;
-            hs.Add(it.kind), hs.Add(txt), hs.Add(txt->GetText()), hs.Add(txt->fontSize), hs.Add(txt->bold);
-            hs.Add(txt->alignment), hs.Add(it.dst), hs.Add(it.color), hs.Add(it.scale), hs.Add(it.k);
-            items.push_back(it);
+        if (auto* img = el.object->GetComponent<Image>()) AddImageItem(hs, img, dst);
+        if (auto* txt = el.object->GetComponent<Text>()) AddTextItem(hs, txt, el, dst);
+    }
+}
+
+void RenderSystem::Impl::AddImageItem(Hasher& hs, Image* img, SDL_FRect dst) {
+    DrawItem it{Kind::Fill};
+    it.color = img->DrawColor();
+    if (it.color.a <= 0) return;
+    if (img->sprite) {
+        it.kind = img->sprite->missing ? Kind::Placeholder : Kind::Sprite;
+        it.sprite = img->sprite;
+        if (img->preserveAspect && img->sprite->width > 0 && img->sprite->height > 0) {
+            float k = std::min(dst.w / float(img->sprite->width), dst.h / float(img->sprite->height));
+            float w = img->sprite->width * k, h = img->sprite->height * k;
+            dst = {dst.x + (dst.w - w) / 2, dst.y + (dst.h - h) / 2, w, h};
         }
     }
-    return hs.h;
+    it.dst = dst;
+    hs.Add(it.kind), hs.Add(it.sprite.get()), hs.Add(it.dst), hs.Add(it.color);
+    items.push_back(it);
+}
+
+void RenderSystem::Impl::AddTextItem(Hasher& hs, Text* txt, const UI::Element& el, SDL_FRect dst) {
+    DrawItem it{Kind::Text};
+    it.text = txt;
+    it.color = txt->DrawColor();
+    if (it.color.a <= 0 || txt->GetText().empty()) return;
+    it.dst = dst;
+    it.scale = el.scale;
+    it.k = el.k;
+    if (it.k.x < 1e-3f || it.k.y < 1e-3f) return;
+    hs.Add(it.kind), hs.Add(txt), hs.Add(txt->GetText()), hs.Add(txt->fontSize), hs.Add(txt->bold);
+    hs.Add(txt->alignment), hs.Add(it.dst), hs.Add(it.color), hs.Add(it.scale), hs.Add(it.k);
+    items.push_back(it);
 }
 
 void RenderSystem::Impl::Execute() {

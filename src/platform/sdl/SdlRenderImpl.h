@@ -21,6 +21,8 @@
 #include <unordered_set>
 #include <vector>
 
+class ParticleSystem;
+
 namespace SdlFrame {
 constexpr float PI = 3.14159265358979f;
 extern RenderSystem* g_current;
@@ -215,6 +217,17 @@ struct RenderSystem::Impl {
     int W() const { return opt.width; }
     int H() const { return opt.height; }
     uint64_t BuildList();
+    // The draw list's parts, each adding what it draws to the frame's signature.
+    std::vector<Renderer2D*> WorldBackToFront() const;
+    Vec2 WorldToScreen(Vec3 w) const; // through the camera of `view`
+    bool OnScreen(const SDL_FRect& d) const;
+    void AddWorldItem(SdlFrame::Hasher& hs, Renderer2D* r);
+    void AddSpriteItem(SdlFrame::Hasher& hs, SpriteRenderer* sr);
+    void AddLineItem(SdlFrame::Hasher& hs, LineRenderer* lr);
+    void AddParticleItems(SdlFrame::Hasher& hs, ParticleSystem* ps);
+    void AddInterface(SdlFrame::Hasher& hs);
+    void AddImageItem(SdlFrame::Hasher& hs, Image* img, SDL_FRect dst);
+    void AddTextItem(SdlFrame::Hasher& hs, Text* txt, const UI::Element& el, SDL_FRect dst);
     void Execute();
     void Present();
     void PresentComposed(bool whole);
