@@ -25,9 +25,6 @@
 #include <cmath>
 #include <cstring>
 
-#ifndef TWINKISS_PLAY_PAGE
-#define TWINKISS_PLAY_PAGE "https://www.zentil.com/twinkiss/"
-#endif
 
 TWINKISS_COMPONENT(LevelEditor);
 
