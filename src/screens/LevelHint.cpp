@@ -106,8 +106,10 @@ float LevelHint::FreeHeight(const std::string& hint) {
     for (float y : tries) {
         const Rect box = TextBounds(hint, y);
         float covered = 0;
+        // A little air between the text and a piece, in screen pixels.
+        const float pad = 0.01f * float(Input::ScreenHeight());
         for (const Rect& p : pieces)
-            covered += OverlapArea(box, p);
+            covered += OverlapArea(box, {p.x - pad, p.y - pad, p.w + 2 * pad, p.h + 2 * pad});
         if (covered <= 0) return y;
         if (covered < least) least = covered, best = y;
     }
