@@ -1,5 +1,6 @@
 #include "app/Driver.h"
 
+#include "platform/Animation.h"
 #include "platform/Behaviour.h"
 #include "platform/Input.h"
 #include "platform/Inspect.h"
@@ -191,6 +192,13 @@ Driver::Outcome Driver::Execute(const ScriptCommand& c, int line) {
 }
 
 namespace {
+// What moves the object (an animator on it or on a panel it is on), or null.
+Animator* MovedBy(GameObject* o) {
+    for (; o; o = o->Parent())
+        if (auto* a = o->GetComponent<Animator>(); a && o->ActiveInHierarchy() && a->Moving()) return a;
+    return nullptr;
+}
+
 bool Reachable(Button* b) {
     auto* rect = b->gameObject->GetComponent<RectTransform>();
     if (!rect) return true;
@@ -229,6 +237,14 @@ Driver::Outcome Driver::Click(const std::string& target, int line) {
         if (!button) button = o->GetComponent<Toggle>();
         if (!button) return Fail(line, "click: \"" + target + "\" is not a button or a toggle");
     }
+    // A button still sliding in (or out) is waited for, as a player waits to tap it.
+    for (int waited = 0; Animator* a = MovedBy(button->gameObject); ++waited) {
+        if (waited * frameTime >= CLICK_WAIT_SECONDS)
+            return Fail(line, "click: \"" + target + "\" is still moving (animated by " + a->gameObject->Path() +
+                                  ") after " + std::to_string(int(CLICK_WAIT_SECONDS)) + " s");
+        Frames(1);
+    }
+    if (!button->gameObject->ActiveInHierarchy()) return Fail(line, "click: \"" + target + "\" is hidden");
     if (!button->interactable) return Fail(line, "click: \"" + target + "\" is not interactable");
     // A real press where the button is, so whatever covers it gets the touch instead.
     auto* rect = button->gameObject->GetComponent<RectTransform>();
@@ -247,8 +263,11 @@ Driver::Outcome Driver::Click(const std::string& target, int line) {
         return Fail(line, "click: \"" + target + "\" is covered by \"" + hit->Path() + "\"");
     Input::FingerDown(9, centre);
     Frames(1);
+    // A release away from the button presses nothing: say so rather than report a press.
+    bool under = button->gameObject->ActiveInHierarchy() && rect->ScreenRect().Contains(centre);
     Input::FingerUp(9);
     Frames(1);
+    if (!under) return Fail(line, "click: \"" + target + "\" moved from under the finger; nothing was pressed");
     return Outcome::Ok;
 }
 

@@ -73,6 +73,8 @@ class Driver {
     Outcome Error(int line, const std::string& why);
     Outcome Set(const ScriptCommand& c, int line);
     Outcome Click(const std::string& target, int line);
+    // How long a click waits for a button that an animation is still moving.
+    static constexpr double CLICK_WAIT_SECONDS = 2;
 
     Engine& engine;
     double frameTime;

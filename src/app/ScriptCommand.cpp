@@ -200,6 +200,7 @@ bool ParseCommand(double frameTime, ScriptCommand& c, std::string& error) {
     }
     if (cmd == "quit") {
         c.kind = Kind::Quit;
+        if (w.size() != 1) return error = "usage: quit", false;
         return true;
     }
     return error = "unknown command \"" + cmd + "\"", false;

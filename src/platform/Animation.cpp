@@ -588,6 +588,16 @@ const std::string& Animator::CurrentState() const {
     return impl->current >= 0 ? impl->States()[size_t(impl->current)].name : none;
 }
 
+bool Animator::Moving() const {
+    const auto& m = *impl;
+    if (m.current < 0 || !m.controller) return false;
+    const Clip& clip = m.States()[size_t(m.current)].clip;
+    if (clip.loop || m.time >= clip.length) return false;
+    return std::any_of(clip.tracks.begin(), clip.tracks.end(), [](const Track& t) {
+        return t.prop == Prop::Position || t.prop == Prop::Scale || t.prop == Prop::Rotation;
+    });
+}
+
 void Animator::Tick(float dt) {
     auto& m = *impl;
     if (m.current < 0 || !gameObject) return;

@@ -29,6 +29,9 @@ class Animator : public Component {
     bool GetBool(const std::string& name) const;
     bool HasParameter(const std::string& name) const;
     const std::string& CurrentState() const;
+    // A clip that plays once is still moving something (position, scale or rotation):
+    // what it carries is on its way and not yet where a finger would find it.
+    bool Moving() const;
 
     // Advances clips and evaluates transitions; called by the animation system every frame.
     void Tick(float dt);

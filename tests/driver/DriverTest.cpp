@@ -109,6 +109,7 @@ TEST_F(DriverTest, ScriptErrorsStopWithTheirLine) {
         const char* why;
     } cases[] = {
         {"frames 1\nfly away\n", ":2: unknown command \"fly\""},
+        {"quit now\n", ":1: usage: quit"},
         {"wait soon\n", ":1: usage: wait SECONDS"},
         // Found by fuzzing: counts beyond an int overflowed.
         {"frames 23333333333333333333\n", ":1: frames: 23333333333333333333 frames are too many"},

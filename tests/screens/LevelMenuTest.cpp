@@ -7,6 +7,7 @@
 #include "levels/LevelInfo.h"
 #include "platform/Audio.h"
 #include "platform/Prefs.h"
+#include "platform/Time.h"
 #include "screens/Stars.h"
 #include "screens/UIController.h"
 
@@ -334,6 +335,15 @@ TEST_F(LevelMenu, BadStoredLockStatesAndMissingButtonsDoNotBreakTheMenu) {
     // Pages outside 1..3 change neither colours nor numbers.
     Script("call UIController ChoseLevelsForThree 0\ncall UIController ChoseLevelsForThree 4");
     Script("expect state LevelAdd 60\nexpect text " + Btn(0) + " \"61\"");
+}
+
+TEST_F(LevelMenu, AClickOnALevelButtonStillSlidingInWaitsUntilItIsInPlace) {
+    Script("set pref levelMax 5\nclick PlayButton\nwait 1.1\nclick MenuButton\nframes 1");
+    // The card comes up from below the screen, where no finger reaches it.
+    double before = Time::Now();
+    Script("click ChoseLevelByBtn:3");
+    EXPECT_GE(Time::Now() - before, 0.3);
+    EXPECT_EQ(PlayerData::LevelNowPlay(), 3);
 }
 
 TEST_F(LevelMenu, SetPrefGoesThroughTheGameAndRefusesWhatTheGameIgnores) {
