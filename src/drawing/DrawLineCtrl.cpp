@@ -105,6 +105,18 @@ void DrawLineCtrl::ShowMarker(bool fingerDown) {
 }
 
 bool DrawLineCtrl::DrawTo(Vec3 worldPoint) {
+    if (listEdge.size() == 1) {
+        const Vec2 from = listEdge[0], to = worldPoint.XY();
+        const float d = Distance(from, to);
+        for (int k = 1; k * POINT_SPACING < d; ++k) {
+            Vec2 p = from + (to - from) * (float(k) * POINT_SPACING / d);
+            AppendPoint(Vec3{p.x, p.y, worldPoint.z});
+        }
+    }
+    return AppendPoint(worldPoint);
+}
+
+bool DrawLineCtrl::AppendPoint(Vec3 worldPoint) {
     position = worldPoint;
     LineRenderer* lr = lineRenderer.Get();
     if (!lr) return false;

@@ -15,6 +15,9 @@ class DrawLineCtrl : public Singleton<DrawLineCtrl> {
     TWINKISS_SINGLETON_NAME(DrawLineCtrl)
 
     static constexpr float RADIUS_EDGE = 0.02f;
+    // The line's first segment is not counted in its length; a first move longer than
+    // this (a fast finger) is laid down in points this far apart, so no more goes free.
+    static constexpr float POINT_SPACING = 0.1f;
     // The top band of the screen (this share of its height and above) belongs to the
     // interface's buttons: no drawing there.
     static constexpr float UI_BAND = 0.89f;
@@ -57,6 +60,8 @@ class DrawLineCtrl : public Singleton<DrawLineCtrl> {
     // The drawing step for a finger at a world position (what Update does after
     // its touch checks); true if the point was appended.
     bool DrawTo(Vec3 worldPoint);
+    // One point onto the line, unless its segment would cross the line; true if appended.
+    bool AppendPoint(Vec3 worldPoint);
     // The marker `mostCloseObj` is shown while a finger draws a line and hidden otherwise.
     void ShowMarker(bool fingerDown);
 

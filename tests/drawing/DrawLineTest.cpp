@@ -41,27 +41,51 @@ TEST(LineDrawing, LengthAndScore) {
     DrawLineCtrl* line = g.Line();
     line->DrawTo({0, 0, 0});
     EXPECT_FLOAT_EQ(line->score, 1000);
-    line->DrawTo({0, 1, 0});
+    line->AppendPoint({0, 0.08f, 0});
     EXPECT_FLOAT_EQ(line->lineLength, 0); // the first segment never counts
     EXPECT_FLOAT_EQ(line->score, 1000);
-    line->DrawTo({0, 3, 0});
+    line->AppendPoint({0, 2.08f, 0});
     EXPECT_FLOAT_EQ(line->lineLength, 20);
     EXPECT_FLOAT_EQ(line->score, 980);
     // Close to the limit and past it.
     line->lineLength = 999.5f - 10;
-    line->DrawTo({1, 3, 0});
+    line->DrawTo({1, 2.08f, 0});
     EXPECT_FLOAT_EQ(line->score, 0.5f);
-    line->DrawTo({1.05f, 3, 0});
+    line->DrawTo({1.05f, 2.08f, 0});
     EXPECT_FLOAT_EQ(line->score, 0);
     // A reset leaves the score until the next point, which brings it back to the full 1000.
     line->lineLength = 300;
-    line->DrawTo({2, 3, 0});
+    line->DrawTo({2, 2.08f, 0});
     float kept = line->score;
     line->ResetDataLine();
     EXPECT_FLOAT_EQ(line->score, kept);
     EXPECT_FLOAT_EQ(line->lineLength, 0);
     line->DrawTo({0, 0, 0});
     EXPECT_FLOAT_EQ(line->score, 1000);
+}
+
+TEST(LineDrawing, ALongFirstMoveIsLaidDownInPointsSoOnlyOneSpacingGoesUncounted) {
+    Game g(13);
+    DrawLineCtrl* line = g.Line();
+    const float spacing = DrawLineCtrl::POINT_SPACING;
+    struct Case {
+        float reach;
+        int points;
+        float length;
+    } cases[] = {{0.08f, 2, 0}, {0.1f, 2, 0}, {0.25f, 4, 1.5f}, {1.0f, 11, 9}};
+    for (auto c : cases) {
+        line->ResetDataLine();
+        line->DrawTo({0, 0, 0});
+        line->DrawTo({c.reach, 0, 0});
+        EXPECT_EQ(line->LengthOfLinePoints, c.points) << c.reach;
+        EXPECT_NEAR(line->lineLength, c.length, 1e-3) << c.reach;
+        EXPECT_NEAR(line->listEdge[1].x, std::min(c.reach, spacing), 1e-5) << c.reach;
+        EXPECT_EQ(line->listEdge.back(), Vec2(c.reach, 0)) << c.reach;
+    }
+    // Later moves are counted whole, however long.
+    line->DrawTo({1, 2, 0});
+    EXPECT_NEAR(line->lineLength, 29, 1e-3);
+    EXPECT_EQ(line->LengthOfLinePoints, 12);
 }
 
 TEST(LineDrawing, TouchesBecomePoints) {
@@ -83,7 +107,7 @@ TEST(LineDrawing, TouchesBecomePoints) {
     g.Frames(1);
     Input::FingerDown(0, Game::Pixels({-2, -1}));
     g.Frames(1);
-    Input::FingerMove(0, Game::Pixels({-2, -1.5f}));
+    Input::FingerMove(0, Game::Pixels({0.55f, 0.05f}));
     g.Frames(1);
     EXPECT_EQ(line->LengthOfLinePoints, 2);
     // Two fingers draw nothing, even while one moves.
@@ -128,13 +152,13 @@ TEST(LineDrawing, ASelfCrossingStrokeIsRefusedAtTheCrossing) {
     Game g(13);
     DrawLineCtrl* line = g.Line();
     for (Vec3 p : {Vec3{0, 0}, Vec3{2, 0}, Vec3{2, 1}, Vec3{1, 1}})
-        ASSERT_TRUE(line->DrawTo(p));
+        ASSERT_TRUE(line->AppendPoint(p));
     // Back down across the first segment: refused while the new segment crosses.
-    EXPECT_FALSE(line->DrawTo({1, -1, 0}));
-    EXPECT_FALSE(line->DrawTo({0.5f, -0.5f, 0}));
+    EXPECT_FALSE(line->AppendPoint({1, -1, 0}));
+    EXPECT_FALSE(line->AppendPoint({0.5f, -0.5f, 0}));
     EXPECT_EQ(line->LengthOfLinePoints, 4);
     // Where it no longer crosses, drawing goes on from the same last point.
-    EXPECT_TRUE(line->DrawTo({-0.5f, 0.5f, 0}));
+    EXPECT_TRUE(line->AppendPoint({-0.5f, 0.5f, 0}));
     EXPECT_EQ(line->listEdge[3], Vec2(1, 1));
     EXPECT_EQ(line->listEdge[4], Vec2(-0.5f, 0.5f));
 }
@@ -143,9 +167,9 @@ TEST(LineDrawing, PassingExactlyThroughAPointIsAccepted) {
     Game g(13);
     DrawLineCtrl* line = g.Line();
     for (Vec3 p : {Vec3{0, 0}, Vec3{2, 0}, Vec3{2, 2}, Vec3{0, 2}})
-        ASSERT_TRUE(line->DrawTo(p));
+        ASSERT_TRUE(line->AppendPoint(p));
     // From (0, 2) to (4, -2) the new segment runs exactly through point (2, 0).
-    EXPECT_TRUE(line->DrawTo({4, -2, 0}));
+    EXPECT_TRUE(line->AppendPoint({4, -2, 0}));
     EXPECT_EQ(line->LengthOfLinePoints, 5);
     EXPECT_EQ(int(line->listEdge.size()), line->LengthOfLinePoints);
     EXPECT_EQ(line->lineRenderer->PositionCount(), line->LengthOfLinePoints);
@@ -156,11 +180,11 @@ TEST(LineDrawing, HoveringNearTheEndIsNoCrossing) {
     DrawLineCtrl* line = g.Line();
     // A tight hook at the end: the newest segments lie within 0.2 of the finger.
     for (Vec3 p : {Vec3{-2, 0}, Vec3{0, 0}, Vec3{0.1f, 0}, Vec3{0.15f, 0.05f}, Vec3{0.15f, 0.12f}})
-        line->DrawTo(p);
+        line->AppendPoint(p);
     ASSERT_EQ(line->LengthOfLinePoints, 5);
     // Crosses segment 2-3 (among the near points) but nothing older.
     EXPECT_TRUE(DrawLineCtrl::Intersect({0.12f, -0.05f}, {0.15f, 0.12f}, {0.1f, 0}, {0.15f, 0.05f}));
-    EXPECT_TRUE(line->DrawTo({0.12f, -0.05f, 0}));
+    EXPECT_TRUE(line->AppendPoint({0.12f, -0.05f, 0}));
     EXPECT_EQ(line->LengthOfLinePoints, 6);
     // The marker sits on the first of the near points.
     GameObject* marker = g.GetScene().FindIncludingInactive("Line/Marker");
@@ -206,11 +230,11 @@ TEST(LineDrawing, ColliderAndGhost) {
     ASSERT_NE(edge, nullptr);
     EXPECT_TRUE(edge->IsTrigger());
     EXPECT_EQ(edge->Points(), line->edgeZero);
-    line->DrawTo({0, 0, 0});
-    line->DrawTo({1, 0, 0});
+    line->AppendPoint({0, 0, 0});
+    line->AppendPoint({1, 0, 0});
     line->AddEdgeCollider(); // two points: stays on stand-by
     EXPECT_TRUE(edge->IsTrigger());
-    line->DrawTo({1, 1, 0});
+    line->AppendPoint({1, 1, 0});
     line->AddEdgeCollider();
     EXPECT_FALSE(edge->IsTrigger());
     EXPECT_EQ(edge->Points().size(), 3u);
@@ -230,7 +254,7 @@ TEST(LineDrawing, ColliderAndGhost) {
     EXPECT_EQ(lr->material->path, "OldLine");
     // A line of one point leaves no ghost, and the old one still goes.
     line->ResetDataLine();
-    line->DrawTo({0, 0, 0});
+    line->AppendPoint({0, 0, 0});
     line->ShowOldLineWhenFail(true);
     g.Frames(1);
     EXPECT_TRUE(g.GetScene().FindGameObjectsWithTag("OldLine").empty());
@@ -246,8 +270,8 @@ TEST(LineDrawing, NoLineRendererIsReported) {
 
 TEST(LineDrawing, InspectionValues) {
     Game g(13);
-    g.Line()->DrawTo({0, 0, 0});
-    g.Line()->DrawTo({0.5f, 0.25f, 0});
+    g.Line()->AppendPoint({0, 0, 0});
+    g.Line()->AppendPoint({0.5f, 0.25f, 0});
     auto pts = Inspect::Get("linePoints");
     ASSERT_TRUE(pts.has_value());
     ASSERT_EQ(pts->size(), 2u);

@@ -124,8 +124,8 @@ TEST(LevelLoader, BadXmlIsReported) {
 
 TEST(LevelSwitch, ZeroRebuildsTheCurrentLevelAndKeepsTheLine) {
     Game g(1);
-    g.Line()->DrawTo({0, 0, 0});
-    g.Line()->DrawTo({0, 1, 0});
+    g.Line()->AppendPoint({0, 0, 0});
+    g.Line()->AppendPoint({0, 1, 0});
     GameObject* before = g.Body("EmojBoyRight");
     SetLevelCtrl::Instance()->ShowLevelChosed(0);
     EXPECT_EQ(g.Line()->LengthOfLinePoints, 2);

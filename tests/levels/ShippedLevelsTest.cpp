@@ -42,7 +42,10 @@ TEST_P(ShippedLevel, WonWithItsSolutionAndNotWithoutALine) {
     }
     Game g(level, round_test::SHIPPED_LEVELS);
     g.Draw(line);
-    EXPECT_EQ(g.Line()->LengthOfLinePoints, int(line.size()) - 1);
+    // Every point is taken (a first move a little past the point spacing gains one between).
+    const int taken = g.Line()->LengthOfLinePoints;
+    EXPECT_GE(taken, int(line.size()) - 1) << "level " << level;
+    EXPECT_LE(taken, int(line.size())) << "level " << level;
     g.StartRound();
     EXPECT_EQ(g.RunToVerdict(12), "success") << "level " << level;
     g.Seconds(1.1);

@@ -165,7 +165,7 @@ TEST(RoundScenario, ADrawnLineCatchesAFallingEmoji) {
     }
     Game g(10);
     g.Draw({{-1.5f, -0.6f}, {-1.5f, -0.5f}, {-0.5f, -0.5f}, {0.5f, -0.5f}, {1.5f, -0.5f}});
-    EXPECT_EQ(g.Line()->LengthOfLinePoints, 4);
+    EXPECT_EQ(g.Line()->LengthOfLinePoints, 13); // the long first move laid down a point each 0.1
     GameObject* boy = g.Body("EmojBoy");
     g.StartRound();
     EXPECT_EQ(g.RunToVerdict(6), "failure"); // the boy alone never wins, but he is caught
