@@ -4,6 +4,7 @@
 // into a solid edge when the round starts and leaves a ghost after a failure.
 #include "core/Signal.h"
 #include "core/Singleton.h"
+#include "platform/Compat.h"
 #include "platform/Physics.h"
 #include "platform/Render.h"
 
@@ -36,7 +37,7 @@ class DrawLineCtrl : public Singleton<DrawLineCtrl> {
     float score = 1000;
 
     // The line's score after each point (the round keeps it as the round's score).
-    static constinit inline Signal<float> scored;
+    static TWINKISS_CONSTINIT inline Signal<float> scored;
     // Whether the screens cover the play field now (a panel or the terms are up):
     // nothing is drawn under them.
     static inline std::function<bool()> coveredByScreens;

@@ -14,6 +14,14 @@ namespace coro = std::experimental;
 namespace coro = std;
 #endif
 
+// libc++ 13 cannot make a std::vector or a std::function at compile time: a static
+// holding one is made when the program starts there instead of checked constant.
+#if defined(__EMSCRIPTEN__)
+#define TWINKISS_CONSTINIT
+#else
+#define TWINKISS_CONSTINIT constinit
+#endif
+
 #if defined(__EMSCRIPTEN__)
 #include <cctype>
 #include <cerrno>

@@ -3,6 +3,7 @@
 // purchase, records the ad removal when the store reports it complete, and
 // restores earlier purchases with a status line for the outcome.
 #include "core/Signal.h"
+#include "platform/Compat.h"
 #include "platform/Behaviour.h"
 #include "platform/Purchases.h"
 
@@ -28,7 +29,7 @@ class Purchaser : public Behaviour {
     void RestoredEvent();
     void OnTransactionsRestored(bool success);
     // The outcome of a restore, for the status line the screens show.
-    static constinit inline Signal<bool> restoreFinished;
+    static TWINKISS_CONSTINIT inline Signal<bool> restoreFinished;
 
     // The store's notices.
     void OnInitialized(StoreController* controller, RestoreExtension* extensions);
