@@ -439,6 +439,11 @@ bool App::Step() {
     return true;
 }
 
+double App::StillFor() const {
+    if (!systems->render || systems->render->DrewLastFrame() || engine->Busy()) return 0;
+    return std::max(0.0, engine->NextWakeIn());
+}
+
 int App::RunDesktop() {
     RenderSystem& render = *systems->render;
     while (Step()) {

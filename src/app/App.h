@@ -63,6 +63,9 @@ class App {
     // One frame of the interactive loop: input, then the frame on the clock's time.
     // False once the player closed the game.
     bool Step();
+    // Seconds the interactive loop may wait for input after this frame: 0 when the
+    // frame drew or something moves, else until the next timer is due.
+    double StillFor() const;
     Engine& GetEngine() { return *engine; }
     const AppOptions& Options() const { return options; }
 

@@ -14,6 +14,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,24 @@ std::optional<std::string> LevelCodeFromAddress() {
     return code;
 }
 
+// Wakes the paused loop after `ms`, or at once when the player touches, clicks,
+// types or the page changes size or visibility (SDL queues the event itself).
+EM_JS(void, twinkiss_sleep, (int ms), {
+    if (!Module.twinkissWake) {
+        Module.twinkissWake = function() {
+            if (Module.twinkissSleep === undefined) return;
+            clearTimeout(Module.twinkissSleep);
+            Module.twinkissSleep = undefined;
+            _twinkiss_wake();
+        };
+        for (const type of ["pointerdown", "pointermove", "pointerup", "touchstart", "touchmove", "touchend",
+                            "keydown", "keyup", "wheel", "resize", "visibilitychange", "focus", "blur"])
+            window.addEventListener(type, Module.twinkissWake, {capture : true, passive : true});
+    }
+    clearTimeout(Module.twinkissSleep);
+    Module.twinkissSleep = setTimeout(Module.twinkissWake, ms);
+});
+
 // The browser owns the loop: one frame per call, handing back every time.
 void WebFrame() {
     if (!app) {
@@ -57,10 +76,18 @@ void WebFrame() {
         }
     }
     app->Step();
+    // Nothing moves: the page draws no frames until input arrives or the next timer is
+    // due, at most a tenth of a second on (the longest step of game time a frame takes).
+    if (const double still = app->StillFor(); still > 0) {
+        emscripten_pause_main_loop();
+        twinkiss_sleep(int(std::min(still, 0.09) * 1000));
+    }
 }
 } // namespace
 
 extern "C" {
+EMSCRIPTEN_KEEPALIVE void twinkiss_wake() { emscripten_resume_main_loop(); }
+
 // The game's state as the automation driver dumps it, for the page's own tests.
 // Whether something to press is at a point of the canvas (shares of its width and
 // height from the top left): the page shows a hand over it to a mouse.
