@@ -3,6 +3,7 @@
 #include "app/Driver.h"
 #include "platform/FileLayer.h"
 #include "platform/Input.h"
+#include "platform/Inspect.h"
 #include "platform/Log.h"
 #include "platform/Prefs.h"
 #include "platform/Resources.h"
@@ -15,6 +16,7 @@
 
 namespace {
 constexpr int SCREEN_BAND = 40; // never exactly on the screen's edge
+constexpr uint64_t BURST_PERCENT = 6; // of the presses, those that begin a burst of 2..7 more
 }
 
 Monkey::Monkey(Engine& e, uint64_t s, double dt)
@@ -36,8 +38,13 @@ std::string Monkey::NextEvent() {
                std::to_string(SCREEN_BAND + below(H - 2 * SCREEN_BAND));
     };
     auto tapAt = [](const std::string& p) { return "touch down " + p + "\ntouch up\n"; };
-    const uint64_t kind = below(100);
+    uint64_t kind = 0;
+    if (burstLeft > 0)
+        --burstLeft;
+    else
+        kind = below(100);
     if (kind < 45) { // a press on something that can be pressed, sometimes twice quickly
+        if (burstLeft == 0 && below(100) < BURST_PERCENT) burstLeft = 2 + below(6);
         std::vector<std::string> targets;
         for (GameObject* o : engine.GetScene().AllObjects()) {
             if (!o || !o->ActiveInHierarchy()) continue;
@@ -94,6 +101,13 @@ std::string Monkey::CheckInvariants() {
             (key.rfind("hideLevelLocking", 0) == 0 && bad(0, 1)))
             return "stored " + key + " out of range: " + PrefValueText(value);
     }
+    // The judge watches the bodies only during a round: one left running outside a
+    // round judges whatever the level turns into (an emptied level, a rebuilt one).
+    auto flag = [](const char* name) {
+        auto v = Inspect::Get(name);
+        return v && v->is_boolean() && v->get<bool>();
+    };
+    if (flag("judgePending") && !flag("IsStarting")) return "the judge is watching the bodies outside a round";
     // Nothing piles up across levels.
     const size_t objects = engine.GetScene().ObjectCount();
     if (objects > baseObjects * 2 + 800)

@@ -1,7 +1,7 @@
 #pragma once
 // A seeded random player: taps on whatever can be pressed, taps and drags
-// anywhere (also while a round runs), quick double taps, the back action and
-// waits, played through the automation driver so every event is a script line.
+// anywhere (also while a round runs), quick double taps, bursts of presses one
+// right after another, the back action and waits, played through the automation driver so every event is a script line.
 // After each event it checks what must always hold; on a failure it writes the
 // seed, the event number and a script of the events up to it (the last
 // REPLAY_EVENTS of them in a long run, which the same seed and count replay whole).
@@ -35,4 +35,7 @@ class Monkey {
     uint64_t state;
     double frameTime;
     size_t baseObjects = 0;
+    // Presses still to come one right after another: a quick hand through the menus
+    // while a round runs or a screen change is on its way.
+    uint64_t burstLeft = 0;
 };
