@@ -6,7 +6,8 @@
 
 class BrowserService : public ServiceBase {
   public:
-    // False (with a warning line) when no browser could be started.
+    // False (with a warning line and a card showing the address) when no browser could
+    // be started; one that fails afterwards is reported the same way when it ends.
     virtual bool Open(const std::string& url) = 0;
     // The address that stands for the app's store page: the store page set in the
     // build where there is a store; in a browser, the page the game is played on.

@@ -8,7 +8,10 @@
 #include "platform/Prefs.h"
 #include "screens/UIController.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <thread>
 #include <fstream>
 
 namespace {
@@ -118,4 +121,40 @@ TEST_F(DesktopServices, TheRatingCardAndTheAnalyticsPageTheDesktopLacks) {
         frames 1
         expect log "Failed to get data privacy url: there is no analytics service on the desktop"
     )");
+}
+
+TEST_F(DesktopServices, ABrowserThatCannotStartIsSaidSoWithACardShowingTheAddress) {
+    const std::string path = getenv("PATH") ? getenv("PATH") : "";
+    const std::string bin = dataDir + "/bin";
+    std::filesystem::create_directories(bin);
+    const std::string url = UIController::PolicyPageUrl(true);
+    struct Case {
+        const char* xdgOpen; // the script put in its place, or none at all
+        bool opened;
+    } cases[] = {{nullptr, false}, {"exit 3", false}, {"exit 0", true}};
+    for (auto c : cases) {
+        std::filesystem::remove(bin + "/xdg-open");
+        if (c.xdgOpen) {
+            std::ofstream(bin + "/xdg-open") << "#!/bin/sh\n" << c.xdgOpen << "\n";
+            std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+        }
+        setenv("PATH", bin.c_str(), 1);
+        Log::Clear();
+        Ui().URLBtnClicked(true);
+        setenv("PATH", path.c_str(), 1);
+        // Its answer comes when xdg-open ends.
+        for (int frame = 0; frame < 200 && !Log::Contains("Browser: opened") && !Log::Contains("no browser");
+             ++frame)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10)), Wait(1.0 / 60);
+        const std::string what = c.xdgOpen ? c.xdgOpen : "no xdg-open";
+        EXPECT_EQ(Log::Contains("Browser: opened " + url), c.opened) << what;
+        EXPECT_EQ(Log::Contains("no browser could be started for " + url), !c.opened) << what;
+        GameObject* card = Find("BrowserFailed");
+        EXPECT_EQ(card && card->ActiveInHierarchy(), !c.opened) << what;
+        if (!c.opened) {
+            EXPECT_NE(TextOf("BrowserFailed/Card/Body").find(url), std::string::npos) << what;
+        }
+        Overlay::CloseTopmost();
+        Wait(0.05);
+    }
 }

@@ -4,17 +4,62 @@
 #include "platform/Overlay.h"
 
 #include <SDL.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+// The page could not be shown: the player gets its address to type or paste.
+void ShowAddressCard(const std::string& url) {
+    bool copied = SDL_SetClipboardText(url.c_str()) == 0;
+    Overlay::ShowModal("BrowserFailed", "No browser could be opened",
+                       "Open this address in a browser:\n" + url +
+                           (copied ? "\n(It is on the clipboard.)" : std::string()),
+                       {{"OK", {}}});
+}
+
+void BrowserFailed(const std::string& url, const std::string& why) {
+    Log::Warning("Browser: no browser could be started for " + url + ": " + why);
+    ShowAddressCard(url);
+}
+} // namespace
 
 bool DesktopBrowser::Open(const std::string& url) {
     if (!IsWebAddress(url)) {
         Log::Warning("Browser: \"" + url + "\" is not a web address; nothing is opened");
         return false;
     }
-    if (SDL_OpenURL(url.c_str()) != 0) {
-        Log::Warning("Browser: no browser could be started for " + url + ": " + SDL_GetError());
+    // xdg-open is run here rather than through SDL, which reports success before it
+    // knows whether xdg-open even exists.
+    pid_t pid = 0;
+    char* argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(url.c_str()), nullptr};
+    if (int err = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ); err != 0) {
+        BrowserFailed(url, std::string("xdg-open: ") + std::strerror(err));
         return false;
     }
-    Log::Info("Browser: opened " + url);
+    Log::Info("Browser: asked xdg-open to open " + url);
+    // Its answer comes when it ends (a browser it starts may keep it a while).
+    std::thread([pid, url] {
+        int status = 0;
+        pid_t done;
+        while ((done = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+        }
+        bool ok = done == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        std::string why = done != pid                ? std::string("its end was not seen")
+                          : WIFEXITED(status)        ? "xdg-open exited with " + std::to_string(WEXITSTATUS(status))
+                                                     : std::string("xdg-open was stopped by a signal");
+        Services::Post([ok, url, why] {
+            if (ok)
+                Log::Info("Browser: opened " + url);
+            else
+                BrowserFailed(url, why);
+        });
+    }).detach();
     return true;
 }
 
