@@ -311,6 +311,24 @@ std::string Seal(const std::vector<uint8_t>& payload) {
     return std::string(PREFIX_LETTERS) + std::to_string(VERSION) + "." + text;
 }
 
+std::string_view FindCode(std::string_view text) {
+    auto codeChar = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    };
+    for (size_t at = text.find(PREFIX_LETTERS); at != std::string_view::npos; at = text.find(PREFIX_LETTERS, at + 1)) {
+        size_t i = at + PREFIX_LETTERS.size();
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        if (i == at + PREFIX_LETTERS.size() || i >= text.size() || text[i] != '.') continue;
+        if (at > 0 && codeChar(text[at - 1])) continue; // inside a longer word
+        ++i;
+        while (i < text.size() && codeChar(text[i]))
+            ++i;
+        return text.substr(at, i - at);
+    }
+    return text;
+}
+
 bool Decode(std::string_view code, Level& out, std::string& error) {
     out = {};
     constexpr std::string_view WHITE = " \t\r\n";

@@ -75,6 +75,9 @@ std::string Encode(const Level& level, std::string& error);
 // A code around payload bytes (the fields after the length byte): the length, the
 // checksum and the prefix. Empty when the payload is too long for a code.
 std::string Seal(const std::vector<uint8_t>& payload);
+// The first code in a pasted text (a message with a link, "...#level=tk1.XXXX"): from
+// "tk" and a version to the last letter of the code; the text itself when none is found.
+std::string_view FindCode(std::string_view text);
 // Reads a code (surrounding white space is ignored). False with a one-line `error`
 // for a foreign, newer, too long, cut short or damaged code. A code that decodes is
 // well formed, not necessarily playable: the checker judges that.

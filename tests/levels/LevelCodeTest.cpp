@@ -215,9 +215,13 @@ TEST(LevelCode, DamagedCodesAreRefusedWithWhatIsWrong) {
         else
             EXPECT_NE(message.find(why), std::string::npos) << code.substr(0, 80) << " -> " << message;
     }
-    // White space around a pasted code is no damage.
+    // White space around a pasted code is no damage, and a code is found in a pasted message.
     LevelCode::Level out;
     EXPECT_TRUE(LevelCode::Decode("  " + good + "\n", out, error)) << error;
+    for (const std::string& text : {"Play my level: https://x.org/twinkiss/#level=" + good + " (code " + good + ")",
+                                    good + ".", "atk1.X " + good})
+        EXPECT_EQ(LevelCode::FindCode(text), good) << text;
+    EXPECT_EQ(LevelCode::FindCode("no code here"), "no code here");
 }
 
 } // namespace

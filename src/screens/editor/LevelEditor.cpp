@@ -34,14 +34,19 @@ constexpr const char* UI_NAME = "LevelEditorUI";
 constexpr int UI_ORDER = 500; // above the game's canvas, below the service cards
 constexpr float PALETTE_TOP = 150; // layout units of the palette strip at the bottom
 
-// The picture a template shows: its first sprite.
-std::string SpriteOf(const std::string& templateName) {
-    const Template* t = Resources::LoadTemplate("Prefab/" + templateName);
-    if (!t) return "";
-    for (const auto& c : t->data.value("components", nlohmann::json::array()))
+// The picture a template shows: its first sprite, on it or below it.
+std::string FirstSprite(const nlohmann::json& node) {
+    for (const auto& c : node.value("components", nlohmann::json::array()))
         if (c.value("type", "") == "SpriteRenderer" && c.contains("sprite") && c["sprite"].is_string())
             return c["sprite"].get<std::string>();
+    for (const auto& child : node.value("children", nlohmann::json::array()))
+        if (std::string s = FirstSprite(child); !s.empty()) return s;
     return "";
+}
+
+std::string SpriteOf(const std::string& templateName) {
+    const Template* t = Resources::LoadTemplate("Prefab/" + templateName);
+    return t ? FirstSprite(t->data) : "";
 }
 
 // A teleport placed from the palette carries the letter of its name.
@@ -73,8 +78,7 @@ nlohmann::json BarButton(const std::string& name, const std::string& text, float
 // What tells apart templates of one picture: the arrow of a face or machine, a teleport's letter.
 std::string TagOf(const std::string& name) {
     auto ends = [&](const char* s) { return name.size() >= std::strlen(s) && name.ends_with(s); };
-    if (name.find("MachineTransition") != std::string::npos)
-        return std::string(name.find("Destination") != std::string::npos ? "\u2192" : "") + name.back();
+    if (name.find("MachineTransition") != std::string::npos) return ""; // its picture shows its letter
     if (ends("Left") || ends("LEFT")) return "\u2190";
     if (ends("Right") || ends("RIGHT")) return "\u2192";
     if (ends("Up") || ends("UP")) return "\u2191";
@@ -212,8 +216,8 @@ void LevelEditor::BuildUi() {
     nlohmann::json status = Strip("Status", PALETTE_TOP + 28, 56, false);
     status["children"].push_back(Label("StatusText", "", 0, 0, 1800, 50, 30, true, "#ffe9a8"));
     nlohmann::json back = PillButton("BackToEditor", "Edit", 0, 0, 200, 90);
-    back["components"][0]["anchor"] = {0.5, 1};
-    back["components"][0]["anchoredPosition"] = {0, -170};
+    back["components"][0]["anchor"] = {0, 1}; // below the top bar's left buttons, clear of the result card
+    back["components"][0]["anchoredPosition"] = {150, -175};
     nlohmann::json mine = {{"name", "MyLevels"},
                            {"components",
                             {Box(0, -20, 1500, 820), {{"type", "Image"}, {"sprite", "Sprites/UI/Panel"}}}},
@@ -227,9 +231,9 @@ void LevelEditor::BuildUi() {
                                     {"children",
                                      {Label("Name", "", -400, 0, 560, 80, 34, true, "#2b2d42"),
                                       Label("Bests", "", 30, 0, 380, 80, 28, false, "#5c607a"),
-                                      PillButton("Play", "Play", 320, 0, 150, 84),
-                                      PillButton("Edit", "Edit", 480, 0, 150, 84),
-                                      PillButton("Delete", "Delete", 640, 0, 170, 84)}}});
+                                      PillButton("Play", "Play", 280, 0, 150, 84),
+                                      PillButton("Edit", "Edit", 440, 0, 150, 84),
+                                      PillButton("Delete", "Delete", 600, 0, 170, 84)}}});
     }
     mine["children"].push_back(Label("Empty", "Nothing here yet: make a level and share it, or open a code.", 0, 0,
                                      1300, 80, 32, false, "#5c607a"));
@@ -407,6 +411,10 @@ bool LevelEditor::OffTheStage(Vec2 w) const {
 }
 
 int LevelEditor::PieceAt(Vec2 w) const {
+    // A body under the finger, else the nearest piece centre within reach (a teleport's
+    // exit has no body of its own).
+    int nearest = -1;
+    float reach = 0.5f;
     for (int i = int(built.size()) - 1; i >= 0; --i) {
         GameObject* o = Built(i);
         if (!o) continue;
@@ -416,8 +424,11 @@ int LevelEditor::PieceAt(Vec2 w) const {
                 w.y <= b.y + b.h)
                 return i;
         }
+        const Vec3 at = o->Position();
+        const float d = std::hypot(at.x - w.x, at.y - w.y);
+        if (d < reach) reach = d, nearest = i;
     }
-    return -1;
+    return nearest;
 }
 
 void LevelEditor::Update() {
@@ -686,7 +697,7 @@ void LevelEditor::OpenCode(std::string code) {
     if (code.empty()) code = Host::ClipboardText();
     LevelCode::Level opened;
     std::string error;
-    if (!LevelCode::Decode(code, opened, error)) {
+    if (!LevelCode::Decode(LevelCode::FindCode(code), opened, error)) {
         Log::Warning("level code: " + error);
         LevelCodeCard::Show("This level could not be opened", error);
         return;
