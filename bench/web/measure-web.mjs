@@ -7,7 +7,7 @@
 //     the policy card before the first tap (no sound yet), the start panel, level 1
 //     before drawing, and the result panel after a win (its "new best" badge pulses).
 //   node bench/web/measure-web.mjs [BUILD_WEB_DIR] [RENDERER]   (RENDERER: software (default) or opengles2)
-//   TWINKISS_IDLE_ONLY=1 skips the timed loads. Needs tests/web's packages (scripts/test-web.sh installs them).
+//   TWINKISS_IDLE_ONLY=1 skips the timed loads, TWINKISS_LOAD_ONLY=1 the idle screens. Needs tests/web's packages (scripts/test-web.sh installs them).
 import { createRequire } from "node:module";
 import { execFileSync, spawn } from "node:child_process";
 import fs from "node:fs";
@@ -59,28 +59,32 @@ const startPanel = (s) => object(s, "PlayButton") && s.log.some((l) => l.include
 
 // ---------------------------------------------------------------- time to the start panel
 for (const p of process.env.TWINKISS_IDLE_ONLY ? [] : PROFILES) {
-  const times = [];
+  const times = [], arrived = []; // the start panel; the last byte of the files it needs
   let bytes = 0;
   for (let run = 0; run < 3; run++) {
     const { page, cdp, close } = await fresh();
     await cdp.send("Network.enable");
     await cdp.send("Network.emulateNetworkConditions", { offline: false, latency: p.latency,
                                                          downloadThroughput: p.down, uploadThroughput: p.up });
-    let wire = 0;
-    cdp.on("Network.loadingFinished", (e) => { wire += e.encodedDataLength; });
+    let wire = 0, lastByte = 0;
+    cdp.on("Network.loadingFinished", (e) => { wire += e.encodedDataLength; lastByte = Date.now(); });
     const t0 = Date.now();
     await page.goto(url, { waitUntil: "domcontentloaded" });
     await waitFor(page, startPanel, 120);
     times.push(Date.now() - t0);
+    arrived.push(lastByte - t0);
     bytes = wire;
     await close();
   }
   times.sort((a, b) => a - b);
+  arrived.sort((a, b) => a - b);
   console.log(`${p.name}: start panel after ${(times[1] / 1000).toFixed(2)} s (median of 3: ` +
-              `${times.map((t) => (t / 1000).toFixed(2)).join(", ")}), ${(bytes / 1e6).toFixed(2)} MB on the wire`);
+              `${times.map((t) => (t / 1000).toFixed(2)).join(", ")}), the files all there after ` +
+              `${(arrived[1] / 1000).toFixed(2)} s, ${(bytes / 1e6).toFixed(2)} MB on the wire`);
 }
 
 // ---------------------------------------------------------------- idle
+if (process.env.TWINKISS_LOAD_ONLY) { server.kill(); process.exit(0); }
 const { page, cdp, close } = await fresh();
 await page.goto(url, { waitUntil: "load" });
 await page.bringToFront();
