@@ -3,10 +3,10 @@
 the button held, presses and releases, and resizes of the window, at a steady
 rate. Used by scripts/window-flood.sh; needs only libX11 and libXtst (xdotool's).
 
-    window-flood.py WINDOW_ID SECONDS EVENTS_PER_SECOND [RESIZE_SHARE]
+    window-flood.py WINDOW_ID SECONDS EVENTS_PER_SECOND [RESIZE_SHARE [PRESS_SHARE]]
 
-RESIZE_SHARE (default 0.05) is the part of the events that are resizes. Prints the
-number of events sent."""
+RESIZE_SHARE (default 0.05) is the part of the events that are resizes, PRESS_SHARE
+(default 0.05) the part that press or lift the button. Prints the number of events sent."""
 import ctypes
 import random
 import sys
@@ -29,6 +29,7 @@ def main():
     seconds = float(sys.argv[2])
     rate = float(sys.argv[3])
     resize_share = float(sys.argv[4]) if len(sys.argv) > 4 else 0.05
+    press_share = float(sys.argv[5]) if len(sys.argv) > 5 else 0.05
     display = x11.XOpenDisplay(None)
     if not display:
         sys.exit("cannot open the display")
@@ -49,7 +50,7 @@ def main():
             kind = rng.random()
             if kind < resize_share:
                 x11.XResizeWindow(display, window, rng.randint(400, 1900), rng.randint(300, 1060))
-            elif kind < resize_share + 0.05:
+            elif kind < resize_share + press_share:
                 held = not held
                 xtst.XTestFakeButtonEvent(display, 1, 1 if held else 0, 0)
             else:

@@ -5,7 +5,11 @@
 # the end of the flood, and how long the game took to exit after the signal.
 #
 #   scripts/window-flood.sh [BUILD_DIR]      (default build/default)
-#   SECONDS=120 RATE=3000 RESIZE_SHARE=0.05 scripts/window-flood.sh
+#   FLOOD_SECONDS=120 RATE=3000 RESIZE_SHARE=0.05 PRESS_SHARE=0.05 scripts/window-flood.sh
+#
+# The presses land anywhere, so they open panels and play levels as a player
+# would, and the pictures those show are memory the game keeps while they are
+# on screen (PRESS_SHARE=0 floods with moves and resizes only).
 #
 # Targets: the peak within 20 % of the start, the exit within 1 s of SIGTERM.
 set -euo pipefail
@@ -15,7 +19,8 @@ bin="$(realpath "$build/src/twinkiss")"
 [ -x "$bin" ] || { echo "no game binary at $bin (build first)" >&2; exit 2; }
 command -v xvfb-run >/dev/null || { echo "xvfb-run is missing (scripts/bootstrap.sh)" >&2; exit 2; }
 command -v xdotool >/dev/null || { echo "xdotool is missing (scripts/bootstrap.sh)" >&2; exit 2; }
-export FLOOD_SECONDS="${SECONDS_OF_FLOOD:-${FLOOD_SECONDS:-120}}" RATE="${RATE:-3000}" RESIZE_SHARE="${RESIZE_SHARE:-0.05}"
+export FLOOD_SECONDS="${FLOOD_SECONDS:-120}" RATE="${RATE:-3000}" RESIZE_SHARE="${RESIZE_SHARE:-0.05}"
+export PRESS_SHARE="${PRESS_SHARE:-0.05}"
 work="$(mktemp -d /tmp/twinkiss-flood-XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 
@@ -35,7 +40,7 @@ wid=$(timeout 20 xdotool search --sync --onlyvisible --pid "$pid" | head -1)
 sleep 3
 start=$(rss "$pid")
 peak=$start
-python3 "$flood" "$wid" "$FLOOD_SECONDS" "$RATE" "$RESIZE_SHARE" >"$work/sent" &
+python3 "$flood" "$wid" "$FLOOD_SECONDS" "$RATE" "$RESIZE_SHARE" "$PRESS_SHARE" >"$work/sent" &
 fpid=$!
 while kill -0 "$fpid" 2>/dev/null; do
   now=$(rss "$pid"); [ "$now" -gt "$peak" ] && peak=$now
@@ -53,7 +58,7 @@ done
 wait "$pid"; code=$?
 t1=$(date +%s%N)
 exit_ms=$(( (t1 - t0) / 1000000 ))
-echo "events sent:      $(cat "$work/sent") in $FLOOD_SECONDS s ($RATE a second, resizes $RESIZE_SHARE of them)"
+echo "events sent:      $(cat "$work/sent") in $FLOOD_SECONDS s ($RATE a second; of them resizes $RESIZE_SHARE, presses and lifts $PRESS_SHARE)"
 echo "RSS at the start: $((start / 1024)) MB"
 echo "RSS peak:         $((peak / 1024)) MB ($(( (peak - start) * 100 / (start > 0 ? start : 1) ))% over the start)"
 echo "RSS at the end:   $((end / 1024)) MB"

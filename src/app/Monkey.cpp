@@ -115,10 +115,11 @@ std::string Monkey::CheckInvariants() {
                " at start)";
     // The store file on disk always opens.
     const std::string path = Prefs::Store().Path();
-    if (auto bytes = Resources::ReadText(path)) {
+    std::string bytes;
+    if (FileLayer::Posix().Read(path, bytes, PrefFormat::MAX_FILE_SIZE) == FileLayer::ReadResult::Ok) {
         PrefTable table;
         std::string error;
-        if (!PrefFormat::ReadFile(*bytes, PrefFormat::DeriveKey(TWINKISS_STORE_KEY), table, error))
+        if (!PrefFormat::ReadFile(bytes, PrefFormat::DeriveKey(TWINKISS_STORE_KEY), table, error))
             return "the store file does not decode: " + error;
     }
     return {};
