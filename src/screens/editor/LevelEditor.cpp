@@ -44,6 +44,24 @@ std::string FirstSprite(const nlohmann::json& node) {
     return "";
 }
 
+// The world size the template's picture is drawn at (a face's when none is given).
+Vec2 SizeOf(const std::string& templateName, const nlohmann::json* node = nullptr) {
+    if (!node) {
+        const Template* t = Resources::LoadTemplate("Prefab/" + templateName);
+        if (!t) return {0.7f, 0.7f};
+        node = &t->data;
+    }
+    for (const auto& c : node->value("components", nlohmann::json::array()))
+        if (c.value("type", "") == "SpriteRenderer" && c.contains("size") && c["size"].is_array() &&
+            c["size"].size() == 2 && c["size"][0].is_number() && c["size"][1].is_number())
+            return {c["size"][0].get<float>(), c["size"][1].get<float>()};
+    for (const auto& child : node->value("children", nlohmann::json::array())) {
+        Vec2 s = SizeOf(templateName, &child);
+        if (s.x != 0.7f || s.y != 0.7f) return s;
+    }
+    return {0.7f, 0.7f};
+}
+
 std::string SpriteOf(const std::string& templateName) {
     const Template* t = Resources::LoadTemplate("Prefab/" + templateName);
     return t ? FirstSprite(t->data) : "";
@@ -229,7 +247,11 @@ void LevelEditor::BuildUi() {
         mine["children"].push_back({{"name", n},
                                     {"components", {Box(0, y, 1400, 96)}},
                                     {"children",
-                                     {Label("Name", "", -400, 0, 560, 80, 34, true, "#2b2d42"),
+                                     {{{"name", "Thumb"},
+                                       {"components",
+                                        {Box(-610, 0, 160, 90), {{"type", "Image"}, {"color", {0.93, 0.94, 0.97, 1}}}}},
+                                       {"children", nlohmann::json::array()}},
+                                      Label("Name", "", -300, 0, 440, 80, 34, true, "#2b2d42"),
                                       Label("Bests", "", 30, 0, 380, 80, 28, false, "#5c607a"),
                                       PillButton("Play", "Play", 280, 0, 150, 84),
                                       PillButton("Edit", "Edit", 440, 0, 150, 84),
@@ -703,7 +725,7 @@ void LevelEditor::OpenCode(std::string code) {
         return;
     }
     MyLevels::Entry entry;
-    entry.name = "Received " + std::to_string(MyLevels::List().size() + 1);
+    entry.name = "Level " + std::to_string(MyLevels::List().size() + 1);
     entry.code = LevelCode::Encode(opened, error);
     entry.received = true;
     if (!MyLevels::Save(entry, error)) Log::Warning("my levels: the level could not be kept: " + error);
@@ -724,6 +746,32 @@ void LevelEditor::ShowMyLevels(bool show) {
     m->SetActive(show);
     if (show) RefreshMyLevels();
     RefreshUi();
+}
+
+// A level in small: each piece's picture where it stands on the screen (not turned).
+void LevelEditor::ShowThumbnail(GameObject* box, const std::string& code) {
+    if (!box) return;
+    for (GameObject* old : std::vector<GameObject*>(box->Children()))
+        Scene::Current().Destroy(old);
+    LevelCode::Level shown;
+    std::string error;
+    if (!LevelCode::Decode(code, shown, error)) return;
+    const Rect view = LevelCheck::ReferenceView();
+    const float k = 160.0f / view.w; // layout units per world unit
+    nlohmann::json pieces = nlohmann::json::array();
+    for (size_t i = 0; i < shown.pieces.size(); ++i) {
+        const LevelCode::Piece& p = shown.pieces[i];
+        const std::string sprite = SpriteOf(p.templateName);
+        if (sprite.empty()) continue;
+        const float cx = view.x + view.w / 2, cy = view.y + view.h / 2;
+        const Vec2 size = SizeOf(p.templateName);
+        nlohmann::json pic = Picture("P" + std::to_string(i), sprite, (p.x - cx) * k, (p.y - cy) * k,
+                                     std::max(3.0f, size.x * p.sx * k), std::max(3.0f, size.y * p.sy * k));
+        pic["components"][1]["preserveAspect"] = false;
+        pieces.push_back(pic);
+    }
+    Template tpl{"editor:thumb", {{"name", "Pieces"}, {"components", {Box(0, 0, 160, 90)}}, {"children", pieces}}};
+    Scene::Current().Instantiate(tpl, box);
 }
 
 void LevelEditor::ShowMyLevelsFromMenu() {
@@ -748,6 +796,7 @@ void LevelEditor::RefreshMyLevels() {
                 if (auto* t = o->GetComponent<Text>()) t->SetText(v);
         };
         text("Name", e.name + (e.received ? " (received)" : ""));
+        ShowThumbnail(row->FindChild("Thumb"), e.code);
         text("Bests", "author " + std::to_string(e.authorBest) + " · you " + std::to_string(e.playerBest));
         const std::string id = e.id;
         auto bind = [&](const char* path, void (LevelEditor::*method)(std::string)) {

@@ -68,6 +68,7 @@ class LevelEditor : public Singleton<LevelEditor> {
     void RefreshUi();
     void RefreshPalette();
     void RefreshMyLevels();
+    static void ShowThumbnail(GameObject* box, const std::string& code);
     // Builds the level under the level root and runs the checker over it.
     void Rebuild();
     void Edited(); // after a change: undo step, the author's win is void, rebuild
