@@ -27,7 +27,7 @@ struct Level {
         Log::SetEcho(false);
         Resources::SetRoot(TWINKISS_ASSETS_DIR);
         Resources::AddRoot(TWINKISS_BUILD_ASSETS_DIR);
-        Resources::AddRoot(TWINKISS_ASSETS_DIR "/../tests/render/data");
+        Resources::AddRoot(TWINKISS_ASSETS_DIR "/../tests/platform/sdl/data");
         render = std::make_unique<RenderSystem>(RenderSystem::Options{1920, 1080, true});
         engine.AddSystem(render.get());
         Scene& s = engine.GetScene();

@@ -1,7 +1,7 @@
 // A broken or missing data file, met by the real game binary: one line names the file
 // and the fault, the game goes on without that piece, and it refuses to start (exit
 // code 2) only when there is no usable scene to show.
-#include "../driver/GameRun.h"
+#include "../app/GameRun.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,6 +1,6 @@
 // Shared levels in the real game: a code the game cannot use leaves it on the
 // player's own level with a card that says why and a log line, whatever the code.
-#include "../driver/GameRun.h"
+#include "../app/GameRun.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@ class RenderFixture : public ::testing::Test {
     RenderFixture() {
         Resources::SetRoot(TWINKISS_ASSETS_DIR);
         Resources::AddRoot(TWINKISS_BUILD_ASSETS_DIR);
-        Resources::AddRoot(TWINKISS_TESTS_DIR "/render/data");
+        Resources::AddRoot(TWINKISS_TESTS_DIR "/platform/sdl/data");
         ClearSpriteCache(); // each test sees its own load errors
         Log::Clear();
     }
