@@ -5,9 +5,15 @@
 #   cmake --install build/default --prefix ~/.local
 #   cpack --config build/default/CPackConfig.cmake   -> twinkiss_<version>_amd64.deb
 set(TWINKISS_APP_ID com.zentil.twinkiss)
-set(TWINKISS_HOMEPAGE "https://twinkiss.zentil.example" CACHE STRING "The game's web page (AppStream, package)")
+# Package metadata are build options (-D...=VALUE when packaging); the defaults
+# are the maker's site and a maintainer address that reaches nobody.
+set(TWINKISS_HOMEPAGE "${TWINKISS_WEB_HOST}/twinkiss/" CACHE STRING
+  "build option: the game's web page (AppStream, package)")
+string(REGEX REPLACE "/+$" "" TWINKISS_HOMEPAGE_BASE "${TWINKISS_HOMEPAGE}")
+set(TWINKISS_SCREENSHOT_URL "${TWINKISS_HOMEPAGE_BASE}/screenshots/level1.png" CACHE STRING
+  "build option: the address of the screenshot the AppStream data shows (a PNG of level 1)")
 set(TWINKISS_MAINTAINER "Twinkiss maintainers <maintainers@users.noreply.c-seed-695b4ead.example>"
-  CACHE STRING "Maintainer of the Debian package")
+  CACHE STRING "build option: maintainer of the Debian package; the default address reaches nobody")
 set(TWINKISS_RELEASE_DATE 2026-12-23) # of the version in project()
 set(TWINKISS_DATA ${CMAKE_INSTALL_DATADIR}/twinkiss)
 set(DESKTOP_SRC ${PROJECT_SOURCE_DIR}/desktop)
