@@ -78,7 +78,8 @@ measure_build() { # label build
       --script "$s" >/dev/null 2>&1 || rc=$?
     t1=$(date +%s%N)
     total_wall=$((total_wall + t1 - t0))
-    read -r wall u sy rss <"$work/time"
+    # A run that failed puts a line of its own before the figures.
+    read -r wall u sy rss < <(tail -1 "$work/time")
     local cpus=()
     for _ in $(seq "$runs"); do
       rm -rf "$work/data"
