@@ -87,6 +87,11 @@ int Driver::Run(const std::string& scriptText, const std::string& scriptName) {
             break;
         }
         if (c.kind == ScriptCommand::Kind::None) continue;
+        // A stop signal ended the game: the lines after it would only check a game that stopped.
+        if (engine.quitRequested) {
+            Fail(lineNo, "not run: the game was stopped by a signal");
+            break;
+        }
         if (Execute(c, lineNo) == Outcome::Error) break;
     }
     if (!scriptError.empty()) return 2;
