@@ -91,8 +91,9 @@ TEST(Push, TheReleaseSwitchesBodiesAndColliders) {
             EXPECT_TRUE(c->GetComponent<Rigidbody2D>()->Simulated()) << c->Name();
             EXPECT_FALSE(c->GetComponent<Collider2D>()->IsTrigger()) << c->Name();
             // The dull face's sensing area keeps its own settings.
-            if (GameObject* sense = c->FindChild("EmojSense"))
+            if (GameObject* sense = c->FindChild("EmojSense")) {
                 EXPECT_TRUE(sense->GetComponent<Collider2D>()->IsTrigger());
+            }
         }
 }
 

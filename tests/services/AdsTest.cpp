@@ -57,7 +57,9 @@ TEST_F(AdsFixture, TheServiceStartsOnceWithTheKeySettingAndLoadsNothing) {
         configure = [&](AppOptions& o) { o.serviceSettings["ads.app-key"] = c.key; };
         Launch();
         EXPECT_EQ(Scripted().Calls("init"), c.inits) << c.key;
-        if (c.inits) EXPECT_EQ(Scripted().LastArgument("init"), c.key);
+        if (c.inits) {
+            EXPECT_EQ(Scripted().LastArgument("init"), c.key);
+        }
         EXPECT_EQ(Log::Contains("not 8 hexadecimal digits"), c.inits == 0) << c.key;
         EXPECT_FALSE(Log::Contains(c.key)) << "the key is not logged";
     }

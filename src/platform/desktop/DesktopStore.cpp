@@ -38,6 +38,7 @@ bool DesktopStore::ReadBought(std::set<std::string>& out) const {
     case FileLayer::ReadResult::Missing:
         return true;
     case FileLayer::ReadResult::Error:
+    case FileLayer::ReadResult::TooLarge: // not a receipts file this game wrote: kept, not read
         return false;
     case FileLayer::ReadResult::Ok:
         break;

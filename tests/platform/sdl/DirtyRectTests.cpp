@@ -110,7 +110,9 @@ TEST_F(DirtyFrames, EveryPartlyRedrawnFrameEqualsAWholeRedraw) {
         c.apply(*this);
         engine.RunFrames(1, 1.0 / 60);
         ASSERT_TRUE(render->DrewLastFrame());
-        if (c.small) EXPECT_LT(render->LastRedrawShare(), 0.5);
+        if (c.small) {
+            EXPECT_LT(render->LastRedrawShare(), 0.5);
+        }
         auto partial = render->Capture();
         render->ForceRedraw();
         EXPECT_EQ(render->LastRedrawShare(), 1.0);
