@@ -96,11 +96,19 @@ TEST(Pieces, TheJudgeDoesNotWaitForAMover) {
 
 TEST(Pieces, AFaceCarriedByAMoverRestsForTheJudge) {
     Game g(7, PIECE_LEVELS);
-    GameObject* face = Nth(g, 1);
+    const float startY = Nth(g, 1)->Position().y;
     g.StartRound();
-    // The dull face never stops riding, yet the round ends (lost: it is still dull).
-    EXPECT_EQ(g.RunToVerdict(10.0), "failure");
-    EXPECT_GT(face->Position().x, 0.1f);
+    // The dull face rides the rising mover and never stops, yet the round ends
+    // (lost: it is still dull). Its ride is read before each frame: the frame of
+    // the verdict may already rebuild the level.
+    float rose = 0;
+    std::string verdict;
+    for (int i = 0; i < 600 && verdict.empty(); ++i) {
+        rose = std::max(rose, Nth(g, 1)->Position().y - startY);
+        verdict = g.RunToVerdict(Game::DT);
+    }
+    EXPECT_EQ(verdict, "failure");
+    EXPECT_GT(rose, 0.01f);
 }
 
 TEST(Pieces, ABouncerThrowsABallBackNearlyAsHighAsItFellAndSquashes) {
