@@ -5,6 +5,14 @@
 #include <malloc.h>
 #endif
 
+// Under AddressSanitizer: a leak that is not the game's. SDL's window opens the
+// system's D-Bus (screensaver, input methods), and libdbus keeps a buffer for the
+// whole process that it never frees; LeakSanitizer would report it at every exit
+// of a window and hide a real leak of ours behind it.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
+
 #ifdef __EMSCRIPTEN__
 #include "app/Driver.h"
 #include "platform/Input.h"
