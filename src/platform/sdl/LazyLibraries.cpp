@@ -14,6 +14,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_mixer.h>
+#include <SDL_syswm.h>
 #include <SDL_ttf.h>
 #include <vorbis/vorbisfile.h>
 
@@ -81,6 +82,7 @@
     X(void, SDL_FreeSurface, (SDL_Surface * surface), (surface), )                                           \
     X(char*, SDL_GetBasePath, (void), (), nullptr)                                                           \
     X(int, SDL_GetDesktopDisplayMode, (int displayIndex, SDL_DisplayMode* mode), (displayIndex, mode), -1)   \
+    X(int, SDL_GetDisplayBounds, (int displayIndex, SDL_Rect* rect), (displayIndex, rect), -1)               \
     X(int, SDL_GetDisplayUsableBounds, (int displayIndex, SDL_Rect* rect), (displayIndex, rect), -1)         \
     X(SDL_Window*, SDL_GetKeyboardFocus, (void), (), nullptr)                                                \
     X(SDL_Window*, SDL_GetMouseFocus, (void), (), nullptr)                                                   \
@@ -89,14 +91,20 @@
     X(char*, SDL_GetPrefPath, (const char* org, const char* app), (org, app), nullptr)                       \
     X(void, SDL_GetRGB, (Uint32 pixel, const SDL_PixelFormat* format, Uint8* r, Uint8* g, Uint8* b),         \
       (pixel, format, r, g, b), )                                                                            \
+    X(int, SDL_GetWindowDisplayIndex, (SDL_Window * window), (window), -1)                                   \
     X(int, SDL_GetWindowDisplayMode, (SDL_Window * window, SDL_DisplayMode * mode), (window, mode), -1)      \
     X(Uint32, SDL_GetWindowFlags, (SDL_Window * window), (window), 0)                                        \
     X(SDL_Window*, SDL_GetWindowFromID, (Uint32 id), (id), nullptr)                                          \
     X(Uint32, SDL_GetWindowID, (SDL_Window * window), (window), 0)                                           \
+    X(void, SDL_GetWindowPosition, (SDL_Window * window, int* x, int* y), (window, x, y), )                  \
     X(void, SDL_GetWindowSize, (SDL_Window * window, int* w, int* h), (window, w, h), )                      \
     X(SDL_Surface*, SDL_GetWindowSurface, (SDL_Window * window), (window), nullptr)                          \
+    X(SDL_bool, SDL_GetWindowWMInfo, (SDL_Window * window, SDL_SysWMinfo * info), (window, info), SDL_FALSE) \
     X(SDL_bool, SDL_HasIntersection, (const SDL_Rect* A, const SDL_Rect* B), (A, B), SDL_FALSE)              \
     X(int, SDL_InitSubSystem, (Uint32 flags), (flags), -1)                                                   \
+    X(void, SDL_SetWindowBordered, (SDL_Window * window, SDL_bool bordered), (window, bordered), )           \
+    X(void, SDL_SetWindowPosition, (SDL_Window * window, int x, int y), (window, x, y), )                    \
+    X(void, SDL_SetWindowSize, (SDL_Window * window, int w, int h), (window, w, h), )                        \
     X(Uint32, SDL_WasInit, (Uint32 flags), (flags), 0)                                                       \
     X(SDL_bool, SDL_IntersectRect, (const SDL_Rect* A, const SDL_Rect* B, SDL_Rect* result), (A, B, result), \
       SDL_FALSE)                                                                                             \
@@ -105,10 +113,10 @@
     X(int, SDL_OpenURL, (const char* url), (url), -1)                                                        \
     X(int, SDL_PollEvent, (SDL_Event * event), (event), 0)                                                   \
     X(int, SDL_PushEvent, (SDL_Event * event), (event), -1)                                                  \
-    X(int, SDL_PeepEvents, (SDL_Event * events, int numevents, SDL_eventaction action, Uint32 minType,         \
-                            Uint32 maxType),                                                                    \
-      (events, numevents, action, minType, maxType), -1)                                                        \
-    X(void, SDL_FlushEvents, (Uint32 minType, Uint32 maxType), (minType, maxType), )                           \
+    X(int, SDL_PeepEvents,                                                                                   \
+      (SDL_Event * events, int numevents, SDL_eventaction action, Uint32 minType, Uint32 maxType),           \
+      (events, numevents, action, minType, maxType), -1)                                                     \
+    X(void, SDL_FlushEvents, (Uint32 minType, Uint32 maxType), (minType, maxType), )                         \
     X(int, SDL_QueryTexture, (SDL_Texture * texture, Uint32 * format, int* access, int* w, int* h),          \
       (texture, format, access, w, h), -1)                                                                   \
     X(SDL_AudioStream*, SDL_NewAudioStream,                                                                  \

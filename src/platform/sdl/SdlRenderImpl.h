@@ -80,6 +80,9 @@ void BuildLineMesh(const std::vector<Vec3>& input, float startWidth, float endWi
                    std::vector<Vec2>& tris);
 } // namespace SdlFrame
 
+// False only where a window manager is known to be missing (an X display without one).
+bool HasWindowManager(SDL_Window* window);
+
 struct RenderSystem::Impl {
     using DrawItem = SdlFrame::DrawItem;
     using Kind = SdlFrame::Kind;
@@ -112,6 +115,9 @@ struct RenderSystem::Impl {
     // window's own surface (no GL rasterizer in memory, only changed parts redrawn).
     bool composedWindow = false;
     SDL_Rect letterbox{}; // where the frame goes in the window
+    // Fullscreen without a window manager: the window itself covers the display.
+    bool coveringDisplay = false;
+    SDL_Rect windowedBounds{}; // where it was before
     SDL_Texture* disc = nullptr;
     uint64_t serial = 0;
     bool videoInit = false, fontMissingLogged = false;

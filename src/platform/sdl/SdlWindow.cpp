@@ -1,10 +1,10 @@
 // The window (or the headless frame) and its renderer, presenting frames to the
 // window, and SDL events turned into touches, back presses and focus changes.
-#include "platform/sdl/SdlRenderImpl.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/StopSignals.h"
 #include "platform/UI.h"
+#include "platform/sdl/SdlRenderImpl.h"
 
 #ifdef __linux__
 #include <unistd.h>
@@ -310,8 +310,27 @@ void RenderSystem::Impl::Present() {
 void RenderSystem::ToggleFullscreen() {
     auto& m = *impl;
     if (!m.window) return;
-    bool full = SDL_GetWindowFlags(m.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(m.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (m.coveringDisplay) { // back from the stand-in below
+        SDL_SetWindowBordered(m.window, SDL_TRUE);
+        SDL_SetWindowSize(m.window, m.windowedBounds.w, m.windowedBounds.h);
+        SDL_SetWindowPosition(m.window, m.windowedBounds.x, m.windowedBounds.y);
+        m.coveringDisplay = false;
+    } else if (SDL_GetWindowFlags(m.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) {
+        SDL_SetWindowFullscreen(m.window, 0);
+    } else if (HasWindowManager(m.window)) {
+        SDL_SetWindowFullscreen(m.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+        // No window manager to grant fullscreen: the window covers its display itself,
+        // so the size SDL draws at is the window's real one.
+        SDL_Rect display{};
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(m.window)), &display) != 0) return;
+        SDL_GetWindowPosition(m.window, &m.windowedBounds.x, &m.windowedBounds.y);
+        SDL_GetWindowSize(m.window, &m.windowedBounds.w, &m.windowedBounds.h);
+        SDL_SetWindowBordered(m.window, SDL_FALSE);
+        SDL_SetWindowPosition(m.window, display.x, display.y);
+        SDL_SetWindowSize(m.window, display.w, display.h);
+        m.coveringDisplay = true;
+    }
     m.needPresent = true;
 }
 

@@ -7,6 +7,10 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_syswm.h>
+#include <dlfcn.h>
+
+#include <array>
 
 #include <filesystem>
 #include <fstream>
@@ -368,4 +372,57 @@ TEST_F(RenderFixture, WindowMapsTheMouseThroughTheLetterboxAndCapturesTheFrame) 
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
     EXPECT_FALSE(render->PumpEvents());
+}
+
+// Needs a display without a window manager (xvfb-run starts none); skipped without a display.
+// Nobody grants a fullscreen request there: the window must cover the display itself, or
+// the game draws at the display's size into a window that kept its own.
+TEST_F(RenderFixture, FullscreenWithoutAWindowManagerResizesTheRealWindow) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    RenderSystem::Options opt{800, 450, false};
+    opt.vsync = false;
+    render = std::make_unique<RenderSystem>(opt);
+    ASSERT_TRUE(render->Ok());
+    SDL_Window* win = nullptr;
+    for (Uint32 id = 1; id < 64; ++id)
+        if (SDL_Window* w = SDL_GetWindowFromID(id)) win = w;
+    ASSERT_NE(win, nullptr);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(win, &info));
+    if (info.subsystem != SDL_SYSWM_X11) GTEST_SKIP() << "not an X display";
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(x11, nullptr);
+    auto sync = reinterpret_cast<int (*)(Display*, int)>(dlsym(x11, "XSync"));
+    auto attributes = reinterpret_cast<int (*)(Display*, Window, XWindowAttributes*)>(dlsym(x11, "XGetWindowAttributes"));
+    ASSERT_TRUE(sync && attributes);
+    // The X server's own idea of the window's size, and SDL's.
+    auto sizes = [&] {
+        for (int i = 0; i < 10; ++i) {
+            sync(info.info.x11.display, 0);
+            render->PumpEvents();
+            SDL_Delay(20);
+        }
+        XWindowAttributes a{};
+        attributes(info.info.x11.display, info.info.x11.window, &a);
+        int w = 0, h = 0;
+        SDL_GetWindowSize(win, &w, &h);
+        return std::array<int, 4>{a.width, a.height, w, h};
+    };
+    SDL_Rect display{};
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0);
+
+    render->ToggleFullscreen();
+    auto full = sizes();
+    EXPECT_EQ(full[0], display.w);
+    EXPECT_EQ(full[1], display.h);
+    EXPECT_EQ(full[2], full[0]) << "SDL draws at a width the window does not have";
+    EXPECT_EQ(full[3], full[1]);
+
+    render->ToggleFullscreen();
+    auto back = sizes();
+    EXPECT_EQ(back[0], 800);
+    EXPECT_EQ(back[1], 450);
+    EXPECT_EQ(back[2], 800);
+    EXPECT_EQ(back[3], 450);
 }
