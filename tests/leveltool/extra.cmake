@@ -5,7 +5,7 @@ add_dependencies(test_leveltool leveltool)
 # The levels checked: all of them.
 set(TWINKISS_CHECKED_LEVELS "1-90")
 # Slots waiting for levels on the new pieces: not compared for repeats until replaced.
-set(TWINKISS_SPARED_LEVELS "56,83")
+set(TWINKISS_SPARED_LEVELS "83")
 add_test(NAME levels.check
   COMMAND leveltool check ${PROJECT_SOURCE_DIR}/assets/LevelDataDoc.xml --levels ${TWINKISS_CHECKED_LEVELS}
           --spare ${TWINKISS_SPARED_LEVELS} --solutions ${PROJECT_SOURCE_DIR}/tests/solutions)
