@@ -4,11 +4,9 @@ target_link_libraries(test_leveltool PRIVATE leveltool_lib)
 add_dependencies(test_leveltool leveltool)
 # The levels checked: all of them.
 set(TWINKISS_CHECKED_LEVELS "1-90")
-# Slots waiting for levels on the new pieces: not compared for repeats until replaced.
-set(TWINKISS_SPARED_LEVELS "83")
 add_test(NAME levels.check
   COMMAND leveltool check ${PROJECT_SOURCE_DIR}/assets/LevelDataDoc.xml --levels ${TWINKISS_CHECKED_LEVELS}
-          --spare ${TWINKISS_SPARED_LEVELS} --solutions ${PROJECT_SOURCE_DIR}/tests/solutions)
+          --solutions ${PROJECT_SOURCE_DIR}/tests/solutions)
 set_tests_properties(levels.check PROPERTIES TIMEOUT 60)
 # Codes on the command line: a shipped level's code prints as its entry again, and a
 # damaged code is refused with exit code 2 and one line on standard error.
