@@ -389,8 +389,8 @@ TEST_F(RenderFixture, FullscreenWithoutAWindowManagerResizesTheRealWindow) {
     ASSERT_NE(win, nullptr);
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    ASSERT_TRUE(SDL_GetWindowWMInfo(win, &info));
-    if (info.subsystem != SDL_SYSWM_X11) GTEST_SKIP() << "not an X display";
+    if (!SDL_GetWindowWMInfo(win, &info) || info.subsystem != SDL_SYSWM_X11)
+        GTEST_SKIP() << "not an X display: " << SDL_GetError();
     void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(x11, nullptr);
     auto sync = reinterpret_cast<int (*)(Display*, int)>(dlsym(x11, "XSync"));
