@@ -59,6 +59,15 @@ bool ParseText(const std::string& xmlText, const std::string& sourceName) {
                 ok = false;
             }
         }
+        if (pugi::xml_attribute at = node.attribute("hintAt")) {
+            const float h = at.as_float(-1);
+            if (h > 0.05f && h < 0.85f) e.hintAt = h;
+            else {
+                Log::Warning(sourceName + ": level " + std::to_string(n) + " has a hintAt outside 0.05..0.85 (\"" +
+                             at.value() + "\"); its hint finds its own height");
+                ok = false;
+            }
+        }
         std::string hint = node.attribute("hint").value();
         if (Utf8::Valid(hint)) {
             e.hint = std::move(hint);

@@ -116,6 +116,11 @@ float LevelHint::FreeHeight(const std::string& hint) {
     return best;
 }
 
+float LevelHint::Height(int level) {
+    const LevelInfo::Entry& e = LevelInfo::Get(level);
+    return e.hintAt > 0 ? e.hintAt : FreeHeight(e.hint);
+}
+
 void LevelHint::Place(const std::string& hint) {
     auto* rt = gameObject->GetComponent<RectTransform>();
     Canvas* canvas = nullptr;
@@ -124,7 +129,10 @@ void LevelHint::Place(const std::string& hint) {
     if (!rt || !canvas) return;
     rt->anchorMin = rt->anchorMax = {0.5f, 0};
     rt->anchoredPosition = {rt->anchoredPosition.x,
-                            FreeHeight(hint) * float(Input::ScreenHeight()) / canvas->ScaleFactor()};
+                            (hint == LevelInfo::Get(PlayerData::LevelNowPlay()).hint
+                                 ? Height(PlayerData::LevelNowPlay())
+                                 : FreeHeight(hint)) *
+                                float(Input::ScreenHeight()) / canvas->ScaleFactor()};
 }
 
 std::string LevelHint::HintNow() {

@@ -25,6 +25,8 @@ class LevelHint : public Behaviour {
     // further in, where the hint's text box meets no piece's bounds; where every
     // height meets one, the height it covers least.
     static float FreeHeight(const std::string& hint = {});
+    // The height of level n's hint: the level's own where it gives one, else the free one.
+    static float Height(int level);
     // The hint's text box at that height, and the bounds of the level's pieces, in
     // screen pixels from the bottom left.
     static Rect TextBounds(const std::string& hint, float fromBottom);

@@ -130,8 +130,7 @@ int CheckMain(const std::vector<std::string>& args) {
                 faults.insert(faults.end(), more.begin(), more.end());
         }
         if (!solutions.empty() && faults.empty()) faults = CheckPar(session, n, solutions);
-        if (std::string note = HintOverLine(session, n, solutions); !note.empty())
-            std::printf("note: %s\n", note.c_str());
+        if (std::string over = HintOverLine(session, n, solutions); !over.empty()) faults.push_back(over);
         for (auto& f : faults)
             std::printf("%s\n", f.c_str());
         bad += !faults.empty();

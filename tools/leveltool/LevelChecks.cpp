@@ -107,7 +107,7 @@ std::vector<std::string> CheckHint(LevelSession& session, int level) {
     if (hint.empty()) return {};
     const std::string name = "level " + std::to_string(level);
     session.Build(level);
-    const Rect box = LevelHint::TextBounds(hint, LevelHint::FreeHeight(hint));
+    const Rect box = LevelHint::TextBounds(hint, LevelHint::Height(level));
     std::vector<std::string> faults;
     const auto pieces = LevelHint::PieceBounds();
     const auto& kids = session.Root()->Children();
@@ -120,7 +120,7 @@ std::string HintOverLine(LevelSession& session, int level, const std::string& so
     const std::string hint = LevelInfo::Get(level).hint;
     if (hint.empty() || solutionsDir.empty()) return {};
     session.Build(level);
-    const Rect box = LevelHint::TextBounds(hint, LevelHint::FreeHeight(hint));
+    const Rect box = LevelHint::TextBounds(hint, LevelHint::Height(level));
     Stroke s = ReadSolutionStroke(solutionsDir + "/level" + std::to_string(level) + ".txt");
     Camera* cam = Camera::Main();
     if (!cam) return {};

@@ -66,7 +66,7 @@ void MarkBandAndHint(RenderSystem::Picture& frame, int level) {
     Shade(frame, int(float(frame.height) * (1 - DrawLineCtrl::UI_BAND)));
     const std::string hint = LevelInfo::Get(level).hint;
     if (hint.empty()) return;
-    const Rect box = LevelHint::TextBounds(hint, LevelHint::FreeHeight(hint));
+    const Rect box = LevelHint::TextBounds(hint, LevelHint::Height(level));
     Outline(frame, int(box.x), frame.height - int(box.y + box.h), int(box.w), int(box.h), SHRINK, 230, 120, 20);
 }
 
