@@ -579,22 +579,17 @@ void LevelEditor::HandleTouches() {
 
 // ---------------------------------------------------------------- the bar
 
-void LevelEditor::Undo() {
-    if (undo.empty()) return;
-    redo.push_back(level);
-    level = undo.back();
-    undo.pop_back();
-    selected = -1;
-    best = -1;
-    Rebuild();
-    RefreshUi();
-}
+void LevelEditor::Undo() { StepHistory(undo, redo); }
 
-void LevelEditor::Redo() {
-    if (redo.empty()) return;
-    undo.push_back(level);
-    level = redo.back();
-    redo.pop_back();
+void LevelEditor::Redo() { StepHistory(redo, undo); }
+
+// Undo and redo are one move: the level goes back to `from`'s last state, and the
+// state it leaves goes onto `to`.
+void LevelEditor::StepHistory(std::vector<LevelCode::Level>& from, std::vector<LevelCode::Level>& to) {
+    if (from.empty()) return;
+    to.push_back(level);
+    level = from.back();
+    from.pop_back();
     selected = -1;
     best = -1;
     Rebuild();

@@ -82,6 +82,7 @@ class LevelEditor : public Singleton<LevelEditor> {
     bool editing = false, testing = false, grid = true;
     LevelCode::Level level;
     std::vector<LevelCode::Level> undo, redo;
+    void StepHistory(std::vector<LevelCode::Level>& from, std::vector<LevelCode::Level>& to);
     std::vector<ObjectRef> built; // the level root's objects, one per piece while sound
     GameObject* Built(int i) const; // none once something else rebuilt the level
     std::vector<std::string> faults;
