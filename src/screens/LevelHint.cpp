@@ -104,21 +104,29 @@ float LevelHint::FreeHeight(const std::string& hint) {
     const std::vector<Rect> pieces = PieceBounds();
     float best = LOW, least = 1e30f;
     for (float y : tries) {
-        const Rect box = TextBounds(hint, y);
-        float covered = 0;
-        // A little air between the text and a piece, in screen pixels.
-        const float pad = 0.01f * float(Input::ScreenHeight());
-        for (const Rect& p : pieces)
-            covered += OverlapArea(box, {p.x - pad, p.y - pad, p.w + 2 * pad, p.h + 2 * pad});
+        const float covered = Covered(hint, y, pieces, 0.01f); // a little air around the text
         if (covered <= 0) return y;
         if (covered < least) least = covered, best = y;
     }
     return best;
 }
 
+float LevelHint::Covered(const std::string& hint, float fromBottom, const std::vector<Rect>& pieces,
+                         float air) {
+    const Rect box = TextBounds(hint, fromBottom);
+    float covered = 0;
+    const float pad = air * float(Input::ScreenHeight());
+    for (const Rect& p : pieces)
+        covered += OverlapArea(box, {p.x - pad, p.y - pad, p.w + 2 * pad, p.h + 2 * pad});
+    return covered;
+}
+
 float LevelHint::Height(int level) {
     const LevelInfo::Entry& e = LevelInfo::Get(level);
-    return e.hintAt > 0 ? e.hintAt : FreeHeight(e.hint);
+    // The level's own height is kept only where it is clear of the pieces on this
+    // screen: another shape of screen lays the pieces out otherwise.
+    if (e.hintAt > 0 && Covered(e.hint, e.hintAt, PieceBounds(), 0) <= 0) return e.hintAt;
+    return FreeHeight(e.hint);
 }
 
 void LevelHint::Place(const std::string& hint) {

@@ -25,8 +25,12 @@ class LevelHint : public Behaviour {
     // further in, where the hint's text box meets no piece's bounds; where every
     // height meets one, the height it covers least.
     static float FreeHeight(const std::string& hint = {});
-    // The height of level n's hint: the level's own where it gives one, else the free one.
+    // The height of level n's hint: the level's own where it gives one and it is clear
+    // of the pieces on this screen, else the free one.
     static float Height(int level);
+    // How much of the pieces' bounds, grown by `air` (a share of the screen's height),
+    // the hint's box covers there.
+    static float Covered(const std::string& hint, float fromBottom, const std::vector<Rect>& pieces, float air);
     // The hint's text box at that height, and the bounds of the level's pieces, in
     // screen pixels from the bottom left.
     static Rect TextBounds(const std::string& hint, float fromBottom);
