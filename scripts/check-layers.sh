@@ -42,7 +42,11 @@ while IFS= read -r file; do
       regex)
         echo "$file includes <regex>"; bad=1; continue ;;
     esac
-    [ -f "$inc" ] || continue # a library header
+    # A header is named from src/ or from the including file's own folder ("../x/y.h").
+    here=$(dirname "$file")
+    if [ -f "$here/$inc" ]; then inc=$(realpath -m --relative-to=. "$here/$inc")
+    elif [ ! -f "$inc" ]; then continue # a library header
+    fi
     to=$(folder "$inc")
     [ "$to" = "$from" ] && continue
     rt=$(rank "$to")
