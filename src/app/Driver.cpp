@@ -162,6 +162,14 @@ Driver::Outcome Driver::Execute(const ScriptCommand& c, int line) {
         Input::PressBack();
         Frames(1);
         return Outcome::Ok;
+    case Kind::Type:
+        Input::TypeText(w[1]);
+        Frames(1);
+        return Outcome::Ok;
+    case Kind::Key:
+        Input::PressKey(Input::Key(c.key));
+        Frames(1);
+        return Outcome::Ok;
     case Kind::SetPref:
         return Set(c, line);
     case Kind::Service: {

@@ -1,5 +1,6 @@
 #include "app/ScriptCommand.h"
 
+#include "platform/Input.h"
 #include "platform/Services.h"
 #include "progress/PlayerData.h"
 
@@ -170,6 +171,17 @@ bool ParseCommand(double frameTime, ScriptCommand& c, std::string& error) {
     if (cmd == "back") {
         c.kind = Kind::Back;
         if (w.size() != 1) return error = "usage: back", false;
+        return true;
+    }
+    if (cmd == "type") {
+        c.kind = Kind::Type;
+        if (w.size() != 2 || w[1].empty()) return error = "usage: type \"TEXT\"", false;
+        return true;
+    }
+    if (cmd == "key") {
+        c.kind = Kind::Key;
+        if (w.size() != 2 || (w[1] != "backspace" && w[1] != "enter")) return error = "usage: key backspace|enter", false;
+        c.key = int(w[1] == "enter" ? Input::Key::Enter : Input::Key::Backspace);
         return true;
     }
     if (cmd == "set") {

@@ -21,6 +21,8 @@ struct ScriptCommand {
         Click,
         Call,
         Back,
+        Type,
+        Key,
         SetPref,
         Service,
         Expect,
@@ -42,6 +44,7 @@ struct ScriptCommand {
     ScriptedService* service = nullptr; // service, expect service
     bool want = false;                  // expect active|interactable|toggle
     double number = 0;                  // expect count|slider|service: the number expected
+    int key = 0;                        // key: an Input::Key
 };
 
 // Splits a script line into words; "quoted text" is one word (\" and \\ escape).

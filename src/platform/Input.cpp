@@ -12,6 +12,9 @@ struct InputState {
     std::vector<Finger> fingers; // in the order they went down
     std::vector<Touch> touches;  // this frame's view
     bool backPending = false, back = false;
+    std::string typedPending, typed;
+    unsigned keysPending = 0, keys = 0; // bits of Key
+    bool wantText = false;
     int width = 1920, height = 1080;
 };
 InputState& S() {
@@ -81,6 +84,18 @@ void FingerCancel(int fingerId) {
 }
 void PressBack() { S().backPending = true; }
 
+const std::string& TypedText() { return S().typed; }
+bool KeyPressed(Key key) { return (S().keys >> unsigned(key)) & 1u; }
+void WantText(bool want) { S().wantText = want; }
+bool TextWanted() { return S().wantText; }
+void TypeText(const std::string& utf8) {
+    // A name is short: a paste of a page into a field is cut, not held.
+    constexpr size_t MAX_TYPED = 256;
+    auto& t = S().typedPending;
+    if (t.size() < MAX_TYPED) t += utf8.substr(0, MAX_TYPED - t.size());
+}
+void PressKey(Key key) { S().keysPending |= 1u << unsigned(key); }
+
 void BeginFrame() {
     auto& s = S();
     std::erase_if(s.fingers, [](const Finger& f) { return f.finished; });
@@ -112,6 +127,10 @@ void BeginFrame() {
     }
     s.back = s.backPending;
     s.backPending = false;
+    s.typed = std::move(s.typedPending);
+    s.typedPending.clear();
+    s.keys = s.keysPending;
+    s.keysPending = 0;
 }
 
 void Reset() {
@@ -119,5 +138,9 @@ void Reset() {
     s.fingers.clear();
     s.touches.clear();
     s.back = s.backPending = false;
+    s.typed.clear();
+    s.typedPending.clear();
+    s.keys = s.keysPending = 0;
+    s.wantText = false;
 }
 } // namespace Input

@@ -2,6 +2,7 @@
 #include "platform/Input.h"
 #include "platform/Overlay.h"
 #include "screens/UIController.h"
+#include "screens/editor/LevelEditor.h"
 
 void UIController::Update() {
     if (Input::BackPressed()) BackAction();
@@ -10,6 +11,7 @@ void UIController::Update() {
 void UIController::BackAction() {
     // Topmost first: each press closes one thing, the one the player sees on top.
     if (Overlay::CloseTopmost()) return;
+    if (auto* editor = LevelEditor::Existing(); editor && editor->Back()) return;
     // Mid-transition the screen is changing anyway; the terms must be accepted, not dismissed.
     if (OverlayShown() || PolicyPanelShown()) return;
     GameObject* canvas = startGamePanel ? startGamePanel->Parent() : nullptr;

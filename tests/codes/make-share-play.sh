@@ -11,4 +11,5 @@ code=$(sed -n 's/.*level code: shared \(tk1\.[A-Za-z0-9_-]*\).*/\1/p' "$dir/make
 kept=$(find "$dir/maker/levels" -name '*.json' | wc -l)
 [ "$kept" -eq 1 ] || { echo "My levels holds $kept files, not 1" >&2; exit 1; }
 grep -q "\"code\": \"$code\"" "$dir/maker/levels/"*.json || { echo "My levels does not hold the code" >&2; exit 1; }
+grep -q '"name": "Über den Ber"' "$dir/maker/levels/"*.json || { echo "My levels does not hold the new name" >&2; exit 1; }
 exec "$game" --headless --seed 1 --data-dir "$dir/friend" --level-code "$code" --script "$here/play-made-level.txt"

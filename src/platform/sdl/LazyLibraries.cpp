@@ -151,6 +151,9 @@
     X(int, SDL_RenderSetLogicalSize, (SDL_Renderer * renderer, int w, int h), (renderer, w, h), -1)          \
     X(int, SDL_SetClipboardText, (const char* text), (text), -1)                                             \
     X(char*, SDL_GetClipboardText, (void), (), nullptr)                                                      \
+    X(void, SDL_StartTextInput, (void), (), )                                                                \
+    X(void, SDL_StopTextInput, (void), (), )                                                                 \
+    X(SDL_bool, SDL_IsTextInputActive, (void), (), SDL_FALSE)                                                \
     X(SDL_bool, SDL_SetHint, (const char* name, const char* value), (name, value), SDL_FALSE)                \
     X(int, SDL_SetRenderDrawBlendMode, (SDL_Renderer * renderer, SDL_BlendMode blendMode),                   \
       (renderer, blendMode), -1)                                                                             \

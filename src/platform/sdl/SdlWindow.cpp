@@ -355,6 +355,14 @@ bool RenderSystem::PumpEvents() {
         if (movePending) Input::FingerMove(0, mouse(lastMove.x, lastMove.y));
         movePending = false;
     };
+    // Typing only while a field has the focus: SDL starts it with the window, which
+    // would open an input method over the game on some desktops.
+    if (Input::TextWanted() != bool(SDL_IsTextInputActive())) {
+        if (Input::TextWanted())
+            SDL_StartTextInput();
+        else
+            SDL_StopTextInput();
+    }
     SDL_Event e;
     for (unsigned taken = 0; SDL_PollEvent(&e); ++taken) {
         // A stop signal ends the frame at once, input still waiting or not.
@@ -371,8 +379,20 @@ bool RenderSystem::PumpEvents() {
         case SDL_QUIT:
             keepRunning = false;
             break;
+        case SDL_TEXTINPUT:
+            if (Input::TextWanted()) Input::TypeText(e.text.text);
+            break;
         case SDL_KEYDOWN:
+            if (Input::TextWanted() && e.key.keysym.scancode == SDL_SCANCODE_BACKSPACE) {
+                Input::PressKey(Input::Key::Backspace); // held down, it repeats as typing does
+                break;
+            }
             if (e.key.repeat) break;
+            if (Input::TextWanted() && (e.key.keysym.scancode == SDL_SCANCODE_RETURN ||
+                                        e.key.keysym.scancode == SDL_SCANCODE_KP_ENTER)) {
+                Input::PressKey(Input::Key::Enter);
+                break;
+            }
             if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE || e.key.keysym.scancode == SDL_SCANCODE_AC_BACK)
                 Input::PressBack();
             else if (e.key.keysym.scancode == SDL_SCANCODE_F11)

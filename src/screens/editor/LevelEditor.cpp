@@ -20,10 +20,12 @@
 #include "round/JudgeCtrl.h"
 #include "screens/UIController.h"
 #include "screens/editor/LevelCodeCard.h"
+#include "screens/editor/NameField.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 
 TWINKISS_COMPONENT(LevelEditor);
@@ -171,6 +173,7 @@ void LevelEditor::Open() {
 
 void LevelEditor::Close() {
     if (!editing) return;
+    CommitRename();
     editing = testing = false;
     if (GameObject* o = ui.Get()) Scene::Current().Destroy(o);
     ui = nullptr;
@@ -251,11 +254,12 @@ void LevelEditor::BuildUi() {
                                        {"components",
                                         {Box(-610, 0, 160, 90), {{"type", "Image"}, {"color", {0.93, 0.94, 0.97, 1}}}}},
                                        {"children", nlohmann::json::array()}},
-                                      Label("Name", "", -300, 0, 440, 80, 34, true, "#2b2d42"),
-                                      Label("Bests", "", 30, 0, 380, 80, 28, false, "#5c607a"),
-                                      PillButton("Play", "Play", 280, 0, 150, 84),
-                                      PillButton("Edit", "Edit", 440, 0, 150, 84),
-                                      PillButton("Delete", "Delete", 600, 0, 170, 84)}}});
+                                      Label("Name", "", -345, 0, 340, 80, 34, true, "#2b2d42"),
+                                      PillButton("Rename", "Rename", -85, 0, 160, 84),
+                                      Label("Bests", "", 105, 0, 200, 80, 26, false, "#5c607a"),
+                                      PillButton("Play", "Play", 290, 0, 140, 84),
+                                      PillButton("Edit", "Edit", 440, 0, 140, 84),
+                                      PillButton("Delete", "Delete", 600, 0, 160, 84)}}});
     }
     mine["children"].push_back(Label("Empty", "Nothing here yet: make a level and share it, or open a code.", 0, 0,
                                      1300, 80, 32, false, "#5c607a"));
@@ -475,7 +479,10 @@ void LevelEditor::Update() {
         if (!SharedLevel::Active()) BackToEditor();
         return;
     }
-    if (GameObject* m = ui.Get() ? ui.Get()->FindChild("MyLevels") : nullptr; m && m->ActiveSelf()) return;
+    if (GameObject* m = ui.Get() ? ui.Get()->FindChild("MyLevels") : nullptr; m && m->ActiveSelf()) {
+        TypeName();
+        return;
+    }
     HandleTouches();
 }
 
@@ -738,6 +745,7 @@ void LevelEditor::OpenCode(std::string code) {
 void LevelEditor::ShowMyLevels(bool show) {
     GameObject* m = ui.Get() ? ui.Get()->FindChild("MyLevels") : nullptr;
     if (!m) return;
+    if (!show) CommitRename();
     m->SetActive(show);
     if (show) RefreshMyLevels();
     RefreshUi();
@@ -790,7 +798,9 @@ void LevelEditor::RefreshMyLevels() {
             if (GameObject* o = row->FindChild(path))
                 if (auto* t = o->GetComponent<Text>()) t->SetText(v);
         };
-        text("Name", e.name + (e.received ? " (received)" : ""));
+        const bool typing = e.id == renaming;
+        text("Name", typing ? renameText + "|" : e.name + (e.received ? " (received)" : ""));
+        text("Rename/RenameText", typing ? "OK" : "Rename");
         ShowThumbnail(row->FindChild("Thumb"), e.code);
         text("Bests", "author " + std::to_string(e.authorBest) + " · you " + std::to_string(e.playerBest));
         const std::string id = e.id;
@@ -805,10 +815,64 @@ void LevelEditor::RefreshMyLevels() {
         bind("Play", &LevelEditor::PlaySaved);
         bind("Edit", &LevelEditor::EditSaved);
         bind("Delete", &LevelEditor::DeleteSaved);
+        bind("Rename", &LevelEditor::RenameSaved);
     }
 }
 
+void LevelEditor::RenameSaved(std::string id) {
+    if (id == renaming) return CommitRename();
+    CommitRename(); // another row's name being typed is kept first
+    MyLevels::Entry e;
+    if (!MyLevels::Find(id, e)) return;
+    renaming = id;
+    renameText = e.name;
+    Input::WantText(true);
+    RefreshMyLevels();
+}
+
+void LevelEditor::TypeName() {
+    if (renaming.empty()) return;
+    const std::string before = renameText;
+    const auto outcome = NameField::Apply(renameText, Input::TypedText(),
+                                          Input::KeyPressed(Input::Key::Backspace) ? 1 : 0,
+                                          Input::KeyPressed(Input::Key::Enter), MyLevels::MAX_NAME);
+    if (outcome == NameField::Outcome::Done) return CommitRename();
+    if (renameText != before) RefreshMyLevels();
+}
+
+void LevelEditor::CommitRename() {
+    if (renaming.empty()) return;
+    const std::string id = std::exchange(renaming, "");
+    Input::WantText(false);
+    std::string error;
+    if (!NameField::Trimmed(renameText).empty() && !MyLevels::Rename(id, renameText, error))
+        Log::Warning("my levels: the name could not be kept: " + error);
+    RefreshMyLevels();
+}
+
+void LevelEditor::CancelRename() {
+    if (renaming.empty()) return;
+    renaming.clear();
+    Input::WantText(false);
+    RefreshMyLevels();
+}
+
+bool LevelEditor::Back() {
+    if (!editing) return false;
+    GameObject* list = ui.Get() ? ui.Get()->FindChild("MyLevels") : nullptr;
+    if (!renaming.empty())
+        CancelRename();
+    else if (list && list->ActiveSelf())
+        ShowMyLevels(false);
+    else if (testing)
+        BackToEditor();
+    else
+        Close();
+    return true;
+}
+
 void LevelEditor::PlaySaved(std::string id) {
+    CommitRename();
     MyLevels::Entry e;
     LevelCode::Level saved;
     std::string error;
@@ -823,6 +887,7 @@ void LevelEditor::PlaySaved(std::string id) {
 }
 
 void LevelEditor::EditSaved(std::string id) {
+    CommitRename();
     MyLevels::Entry e;
     LevelCode::Level saved;
     std::string error;
@@ -840,6 +905,7 @@ void LevelEditor::EditSaved(std::string id) {
 }
 
 void LevelEditor::DeleteSaved(std::string id) {
+    CommitRename();
     MyLevels::Remove(id);
     if (id == savedId) savedId.clear();
     RefreshMyLevels();

@@ -49,6 +49,12 @@ class LevelEditor : public Singleton<LevelEditor> {
     void PlaySaved(std::string id);
     void EditSaved(std::string id);
     void DeleteSaved(std::string id);
+    // Rename in My levels: the first press starts typing into the row's name, the
+    // second (or Enter) keeps it; back cancels it.
+    void RenameSaved(std::string id);
+    // The back action while the editor is open: cancels a rename, closes the list,
+    // leaves a test, closes the editor. False when the editor is not open.
+    bool Back();
 
     bool Editing() const { return editing; }
     bool Testing() const { return testing; }
@@ -68,6 +74,9 @@ class LevelEditor : public Singleton<LevelEditor> {
     void RefreshUi();
     void RefreshPalette();
     void RefreshMyLevels();
+    void TypeName();      // this frame's typing into the name being renamed
+    void CommitRename();  // keeps the typed name (none typed: the old one stays)
+    void CancelRename();
     static void ShowThumbnail(GameObject* box, const std::string& code);
     // Builds the level under the level root and runs the checker over it.
     void Rebuild();
@@ -104,6 +113,7 @@ class LevelEditor : public Singleton<LevelEditor> {
     ObjectRef ui;
     ObjectRef topBar, hintText; // the game's, hidden while editing
     // A level of My levels on play, and the best its file holds.
+    std::string renaming, renameText; // the level being renamed and its name so far
     std::string playingSaved;
     int playingBest = 0;
 };

@@ -4,6 +4,7 @@
 #include "platform/FileLayer.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
+#include "screens/editor/NameField.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,7 +16,6 @@ namespace MyLevels {
 
 namespace {
 constexpr size_t MAX_FILE = 16 * 1024; // a level file is a few hundred bytes
-constexpr size_t MAX_NAME = 40;
 
 bool SafeId(const std::string& id) {
     return !id.empty() && id.size() <= 40 &&
@@ -39,7 +39,7 @@ bool Read(const std::string& id, Entry& out) {
     }
     out.authorBest = level.authorBest;
     const auto name = j.value("name", nlohmann::json());
-    out.name = name.is_string() ? name.get<std::string>().substr(0, MAX_NAME) : "Level";
+    out.name = name.is_string() ? NameField::Cut(name.get<std::string>(), MAX_NAME) : "Level";
     const auto best = j.value("playerBest", nlohmann::json());
     out.playerBest = best.is_number_integer() ? std::clamp(best.get<int>(), 0, 1000) : 0;
     out.received = j.value("received", false) == true;
@@ -77,7 +77,7 @@ bool Save(Entry& entry, std::string& error) {
     }
     std::error_code ec;
     std::filesystem::create_directories(Folder(), ec);
-    nlohmann::json j = {{"name", entry.name.substr(0, MAX_NAME)},
+    nlohmann::json j = {{"name", NameField::Cut(entry.name, MAX_NAME)},
                         {"code", entry.code},
                         {"playerBest", entry.playerBest},
                         {"received", entry.received}};
@@ -87,6 +87,15 @@ bool Save(Entry& entry, std::string& error) {
 }
 
 bool Remove(const std::string& id) { return SafeId(id) && FileLayer::Posix().Remove(PathOf(id)); }
+
+bool Rename(const std::string& id, const std::string& name, std::string& error) {
+    Entry e;
+    const std::string kept = NameField::Cut(NameField::Trimmed(name), MAX_NAME);
+    if (kept.empty()) return error = "a name needs a letter", false;
+    if (!Find(id, e)) return error = "no such level: " + id, false;
+    e.name = kept;
+    return Save(e, error);
+}
 
 bool Find(const std::string& id, Entry& out) { return SafeId(id) && Read(id, out); }
 
