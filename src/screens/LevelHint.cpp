@@ -3,6 +3,7 @@
 #include "drawing/DrawLineCtrl.h"
 #include "levels/LevelInfo.h"
 #include "levels/SetLevelCtrl.h"
+#include "levels/SharedLevel.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
@@ -129,24 +130,32 @@ float LevelHint::Height(int level) {
     return FreeHeight(e.hint);
 }
 
-void LevelHint::Place(const std::string& hint) {
+bool LevelHint::Place(const std::string& hint) {
     auto* rt = gameObject->GetComponent<RectTransform>();
     Canvas* canvas = nullptr;
     for (GameObject* o = gameObject; o && !canvas; o = o->Parent())
         canvas = o->GetComponent<Canvas>();
-    if (!rt || !canvas) return;
+    if (!rt || !canvas) return true;
+    float height = 0;
+    if (SharedLevel::Active()) {
+        // Nobody placed this level's pieces around a hint: it shows only where it is clear of them.
+        height = FreeHeight(hint);
+        if (Covered(hint, height, PieceBounds(), 0.01f) > 0) return false;
+    } else {
+        height = hint == LevelInfo::Get(PlayerData::LevelNowPlay()).hint ? Height(PlayerData::LevelNowPlay())
+                                                                         : FreeHeight(hint);
+    }
     rt->anchorMin = rt->anchorMax = {0.5f, 0};
-    rt->anchoredPosition = {rt->anchoredPosition.x,
-                            (hint == LevelInfo::Get(PlayerData::LevelNowPlay()).hint
-                                 ? Height(PlayerData::LevelNowPlay())
-                                 : FreeHeight(hint)) *
-                                float(Input::ScreenHeight()) / canvas->ScaleFactor()};
+    rt->anchoredPosition = {rt->anchoredPosition.x, height * float(Input::ScreenHeight()) / canvas->ScaleFactor()};
+    return true;
 }
 
 std::string LevelHint::HintNow() {
     if (PlayerData::IsStarting()) return {};
     if (auto* ui = UIController::Existing(); ui && ui->panelOpen) return {};
     if (auto* line = DrawLineCtrl::Existing(); line && line->LengthOfLinePoints > 0) return {};
+    // A shared level has no hint of its own (the ninety's current one would speak of another level).
+    if (SharedLevel::Active()) return SHARED_HINT;
     return LevelInfo::Get(PlayerData::LevelNowPlay()).hint;
 }
 
@@ -154,8 +163,14 @@ void LevelHint::Update() {
     Text* t = text.Get();
     if (!t) return;
     std::string hint = HintNow();
-    if (t->GetText() == hint) return;
-    if (!hint.empty()) Place(hint);  // the level is built by now
+    if (hint.empty()) unplaced.clear();
+    if (t->GetText() == hint || (!hint.empty() && unplaced == SharedLevel::Code())) return;
+    // The level is built by now; a hint with no clear place is not shown, nor tried again
+    // each frame on that level.
+    if (!hint.empty() && !Place(hint)) {
+        unplaced = SharedLevel::Code();
+        hint.clear();
+    }
     t->SetText(std::move(hint)); // an empty text is not drawn
 }
 

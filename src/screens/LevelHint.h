@@ -19,6 +19,7 @@ class LevelHint : public Behaviour {
     // The hint for this frame's state: the level's hint, or empty while a line,
     // a round or a panel holds the play field.
     static std::string HintNow();
+    static constexpr const char* SHARED_HINT = "Draw one line, then press Go!";
 
     // Where the hint goes (a fraction of the screen's height, from the bottom): the
     // first height, from the bottom of the play field, just under the top bar, then
@@ -39,6 +40,8 @@ class LevelHint : public Behaviour {
     static bool ShapeBounds(GameObject* piece, Rect& out);
 
   private:
-    void Place(const std::string& hint);
+    // False when the hint has no place clear of the pieces and must not show.
+    bool Place(const std::string& hint);
     Ref<Text> text;
+    std::string unplaced; // the shared level whose hint found no place
 };
