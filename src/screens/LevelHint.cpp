@@ -164,7 +164,7 @@ void LevelHint::Update() {
     if (!t) return;
     std::string hint = HintNow();
     if (hint.empty()) unplaced.clear();
-    if (t->GetText() == hint || (!hint.empty() && unplaced == SharedLevel::Code())) return;
+    if (t->GetText() == hint || (!unplaced.empty() && unplaced == SharedLevel::Code())) return;
     // The level is built by now; a hint with no clear place is not shown, nor tried again
     // each frame on that level.
     if (!hint.empty() && !Place(hint)) {
