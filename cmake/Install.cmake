@@ -30,6 +30,10 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/ DESTINATION ${TWINKISS_DATA}
   PATTERN "*.tune" EXCLUDE)
 get_property(TWINKISS_SOUND_FILES GLOBAL PROPERTY TWINKISS_SOUND_FILES)
 install(FILES ${TWINKISS_SOUND_FILES} DESTINATION ${TWINKISS_DATA}/Audio)
+get_property(TWINKISS_CATALOG_FILES GLOBAL PROPERTY TWINKISS_CATALOG_FILES)
+if(TWINKISS_CATALOG_FILES)
+  install(FILES ${TWINKISS_CATALOG_FILES} DESTINATION ${TWINKISS_DATA}/Locale)
+endif()
 # The font is the system's (fonts-dejavu-core, a package dependency): linked, not copied;
 # under /usr the link is relative, as Debian wants it.
 foreach(font DejaVuSans DejaVuSans-Bold)

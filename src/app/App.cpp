@@ -8,6 +8,7 @@
 #include "platform/Audio.h"
 #include "platform/Host.h"
 #include "platform/Input.h"
+#include "platform/Lang.h"
 #include "platform/Log.h"
 #include "platform/Overlay.h"
 #include "platform/Physics.h"
@@ -41,7 +42,7 @@
 const char* Usage() {
     return "usage: twinkiss [--headless] [--script FILE] [--seed N] [--data-dir DIR] [--assets DIR]\n"
            "                [--screen WxH] [--scene NAME] [--level-file FILE] [--verbose]\n"
-           "                [--service NAME.KEY=VALUE]...\n"
+           "                [--service NAME.KEY=VALUE]... [--lang CODE]\n"
            "                [--trace FILE] [--frame-stats FILE] [--monkey N] [--level-code CODE]\n"
            "       twinkiss --help | --version\n";
 }
@@ -63,6 +64,8 @@ const char* Help() {
            "                      is left alone (a code that cannot be read is said on a card)\n"
            "  --service NAME.KEY=VALUE  a setting of a desktop service, like ads.fail=all\n"
            "                      (see docs/automation.md)\n"
+           "  --lang CODE         the game's language (de, es, fr, pt_BR, ru, tr, ja, zh_CN or en),\n"
+           "                      over the system's and the one chosen in the settings\n"
            "  --verbose           print every log line on the terminal, not only warnings and errors\n"
            "  --trace FILE        write a hash of every body each frame to FILE (determinism checks)\n"
            "  --frame-stats FILE  at exit, write how long the frames' work took to FILE (JSON)\n"
@@ -159,6 +162,10 @@ int ParseCommandLine(int argc, const char* const* argv, AppOptions& out, std::st
             const char* v = value("a file");
             if (!v) return 2;
             out.frameStats = v;
+        } else if (a == "--lang") {
+            const char* v = value("a language code, like de or pt_BR");
+            if (!v) return 2;
+            out.language = v;
         } else if (a == "--verbose") {
             out.verbose = true;
         } else if (a == "--service") {
@@ -263,6 +270,7 @@ App::~App() {
 bool App::Start() {
     OpenDataFolder();
     if (!FindAssetFolders()) return false;
+    ChooseLanguage();
     Random::Seed(options.seed ? *options.seed
                               : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
     engine = std::make_unique<Engine>();
@@ -311,6 +319,15 @@ bool App::FindAssetFolders() {
     Resources::SetRoot(assets);
     if (!generated.empty()) Resources::AddRoot(generated);
     return true;
+}
+
+void App::ChooseLanguage() {
+    // Headless runs (tests, tools) speak English unless told: their checks are written in it.
+    // The choice stored in the settings is applied by the screens once the progress is read.
+    if (!options.language.empty())
+        Lang::Set(options.language), Lang::FixByCommandLine();
+    else if (!options.headless)
+        Lang::Set(Lang::Pick(Host::PreferredLanguages()));
 }
 
 bool App::StartRenderer(int& width, int& height) {

@@ -23,6 +23,7 @@ struct AppOptions {
     std::optional<std::string> levelCode; // a shared level to open (--level-code, a link's #level=)
     double frameTime = 1.0 / 60.0; // headless frame length in game seconds
     bool verbose = false;          // info lines on the terminal too
+    std::string language;          // --lang: the game's language, over the system's and the stored one
     std::string trace;             // a line per frame with the bodies' hash
     std::string frameStats;        // at exit, the frames' times as JSON
     uint64_t monkeyEvents = 0;     // a seeded random player's events (headless soak)
@@ -74,6 +75,7 @@ class App {
     // Start's steps, in their order.
     void OpenDataFolder();   // the data folder and the log file in it
     bool FindAssetFolders(); // false when there are none
+    void ChooseLanguage();   // --lang, else the system's (headless: English)
     bool StartRenderer(int& width, int& height); // or the visibility pass alone; the screen's size
     bool WatchFrames();      // the state trace, frame statistics, the first frame's line
     void StartAudioAndServices();

@@ -4,6 +4,7 @@
 // screen's size, and a clock to pace the window's frames by.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Host {
 // The folder the running program is in (empty when it cannot be told).
@@ -17,6 +18,10 @@ bool LandscapeScreenSize(bool window, int& width, int& height);
 uint64_t Ticks();
 uint64_t TicksPerSecond();
 void Sleep(int milliseconds);
+// The player's languages, most wanted first, as locale names ("de_DE.UTF-8", "pt-BR"):
+// gettext's LANGUAGE list, then LC_ALL, LC_MESSAGES or LANG (the first one set) on
+// the desktop; navigator.languages in a browser. Empty when nothing is said.
+std::vector<std::string> PreferredLanguages();
 // The text on the system clipboard (empty when there is none or no clipboard).
 std::string ClipboardText();
 } // namespace Host

@@ -2,6 +2,7 @@
 #include "platform/UI.h"
 
 #include "platform/Input.h"
+#include "platform/Lang.h"
 #include "platform/Log.h"
 
 #include <algorithm>
@@ -242,6 +243,15 @@ void Text::SetText(std::string t) {
     if (t == text) return;
     text = std::move(t);
     ++version;
+    shownFor = ~uint64_t(0);
+}
+
+const std::string& Text::GetText() const {
+    if (shownFor != Lang::Generation()) {
+        shown = Lang::Translate(text);
+        shownFor = Lang::Generation();
+    }
+    return shown;
 }
 
 // ---- Bindings ----

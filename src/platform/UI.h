@@ -70,7 +70,10 @@ class Text : public Graphic {
     const char* TypeName() const override { return "Text"; }
     void Load(const nlohmann::json& data, LoadContext& ctx) override;
     void Dump(nlohmann::json& out) const override;
-    const std::string& GetText() const { return text; }
+    // The text as shown: in the player's language when the catalog has it (see
+    // platform/Lang.h), else as set.
+    const std::string& GetText() const;
+    const std::string& SourceText() const { return text; } // as set, in English
     void SetText(std::string t);
     int fontSize = 40;
     bool bold = false;
@@ -80,6 +83,8 @@ class Text : public Graphic {
   private:
     std::string text;
     uint64_t version = 0;
+    mutable std::string shown;
+    mutable uint64_t shownFor = ~uint64_t(0); // the language generation `shown` is in
 };
 
 // A call to a behaviour method by name, set in the scene data:

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #endif
@@ -55,6 +56,27 @@ bool LandscapeScreenSize(bool window, int& width, int& height) {
 uint64_t Ticks() { return SDL_GetPerformanceCounter(); }
 uint64_t TicksPerSecond() { return SDL_GetPerformanceFrequency(); }
 void Sleep(int milliseconds) { SDL_Delay(Uint32(std::max(0, milliseconds))); }
+
+#ifndef __EMSCRIPTEN__ // the page's are in platform/web/WebLanguages.cpp
+std::vector<std::string> PreferredLanguages() {
+    std::vector<std::string> out;
+    if (const char* list = std::getenv("LANGUAGE"); list && *list) {
+        std::string all = list;
+        for (size_t start = 0; start <= all.size();) {
+            size_t end = all.find(':', start);
+            if (end == std::string::npos) end = all.size();
+            if (end > start) out.push_back(all.substr(start, end - start));
+            start = end + 1;
+        }
+    }
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const char* v = std::getenv(name); v && *v) {
+            out.emplace_back(v);
+            break;
+        }
+    return out;
+}
+#endif
 
 std::string ClipboardText() {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return {}; // headless: no clipboard to read
