@@ -34,6 +34,8 @@ get_property(TWINKISS_CATALOG_FILES GLOBAL PROPERTY TWINKISS_CATALOG_FILES)
 if(TWINKISS_CATALOG_FILES)
   install(FILES ${TWINKISS_CATALOG_FILES} DESTINATION ${TWINKISS_DATA}/Locale)
 endif()
+# The hint lines, made from the stored solutions (tools/CMakeLists.txt).
+install(FILES ${PROJECT_BINARY_DIR}/assets/HintLines.xml DESTINATION ${TWINKISS_DATA})
 # The font is the system's (fonts-dejavu-core, a package dependency): linked, not copied;
 # under /usr the link is relative, as Debian wants it.
 foreach(font DejaVuSans DejaVuSans-Bold)

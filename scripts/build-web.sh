@@ -54,6 +54,7 @@ GEN="$ROOT/build/web-gen"
 rm -rf "$GEN" && mkdir -p "$GEN/assets" "$GEN/Audio" "$GEN/Fonts"
 (cd "$ROOT/assets" && find . -type f ! -name CMakeLists.txt ! -name '*.cmake' ! -name '*.sfx' ! -name '*.tune' \
   -exec cp --parents {} "$GEN/assets/" \;)
+cp "$NATIVE/assets/HintLines.xml" "$GEN/assets/" # made from the stored solutions
 for f in "$NATIVE"/assets/Audio/*; do
   base="${f%.*}"
   if [ "${f##*.}" = wav ] && [ -f "$base.ogg" ]; then continue; fi

@@ -316,6 +316,17 @@ void PlayerData::SetPlayCount(int count) { playCount = count == 0 ? 0 : playCoun
 
 void PlayerData::VerifyRating() { SetHasRatedGame(true); }
 
+bool PlayerData::HintBought(int level) {
+    return InRange(level, 1, MAX_LEVEL_NUMBER) && Store().GetBool(Numbered("hintBought", level));
+}
+
+void PlayerData::SaveHintBought(int level) {
+    if (!InRange(level, 1, MAX_LEVEL_NUMBER)) return;
+    Store().SetBool(Numbered("hintBought", level), true);
+    // Paid for: worth a sync to the disk now, as a won level is.
+    Store().SyncAtEndOfFrame();
+}
+
 SpriteRef PlayerData::SpriteBG(int n) {
     const SpriteRef* sprites[BG_COUNT] = {&spriteBG_0, &spriteBG_1, &spriteBG_2, &spriteBG_3, &spriteBG_4,
                                           &spriteBG_5, &spriteBG_6, &spriteBG_7, &spriteBG_8};

@@ -78,6 +78,9 @@ class PlayerData {
     static int GetPlayCount();
     static void SetPlayCount(int count);
     static void VerifyRating();
+    // A hint bought for level n (1..90) is the player's for good: "hintBought" + n.
+    static bool HintBought(int level);
+    static void SaveHintBought(int level);
 
     // The write of a stored key through the property or function the game itself
     // uses for it ("levelMax", "scoreMax7", "hideLevelLocking87", "coinsNum", ...),

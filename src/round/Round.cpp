@@ -45,6 +45,7 @@ bool Round::CanStart() const { return !Running() && JudgeCtrl::Instance()->Level
 bool Round::Start() {
     if (!CanStart()) return false;
     decision.reset();
+    if (!replaying) startLine = DrawLineCtrl::Instance()->listEdge;
     AddForceCtrl::Instance()->AddForceToEmoj(true);
     JudgeCtrl::Instance()->StartJudging(true);
     DrawLineCtrl::Instance()->AddEdgeCollider();
@@ -65,6 +66,7 @@ void Round::Decided(bool success) { decision = success; }
 
 void Round::Deliver(bool success) {
     decision = success;
+    if (replaying) return replayed.Emit(success);
     judged.Emit(success);
 }
 

@@ -8,8 +8,10 @@
 //   touch -> line (DrawLineCtrl, which sets the score) -> Start -> physics ->
 //   judge (JudgeCtrl decides, then delivers) -> judged -> the screens' result
 #include "core/Signal.h"
+#include "platform/Math.h"
 
 #include <optional>
+#include <vector>
 
 class Round {
   public:
@@ -60,14 +62,26 @@ class Round {
     // whole again and the next level is open (not after a shared level).
     void AfterWin();
 
+    // The line the last round (not a replay) started with.
+    const std::vector<Vec2>& StartLine() const { return startLine; }
+    // A replay of a round: while it is on, a verdict goes to `replayed` instead of
+    // `judged`, so nothing is counted, unlocked or stored; the round itself plays as
+    // any other (the screens build the level and draw the line).
+    void BeginReplay() { replaying = true; }
+    void EndReplay() { replaying = false; }
+    bool Replaying() const { return replaying; }
+
     // The screens listen to these.
     Signal<float> scoreChanged; // the new score
     Signal<bool> judged;        // a verdict delivered (true: won)
     Signal<int> levelLoaded;    // a level was (re)built for a new round
+    Signal<bool> replayed;      // a replay's verdict (true: won again)
 
   private:
     Round();
     void Built(int level);
     float score = MAX_SCORE;
     std::optional<bool> decision;
+    std::vector<Vec2> startLine;
+    bool replaying = false;
 };

@@ -45,19 +45,27 @@ void ShowRewardedVideoScript::Subscribe() {
 void ShowRewardedVideoScript::Dump(nlohmann::json& out) const {
     out["rewardAd"] = rewardAd;
     out["levelNow"] = levelNow;
+    out["rewardHint"] = rewardHint;
     out["requested"] = requested;
 }
 
 void ShowRewardedVideoScript::ShowRewardedVideoButtonClicked(bool reward, int levelnow) {
+    Request(reward, false, levelnow);
+}
+
+void ShowRewardedVideoScript::ShowRewardedVideoForHint(int levelnow) { Request(false, true, levelnow); }
+
+void ShowRewardedVideoScript::Request(bool coins, bool hint, int level) {
     Subscribe();
-    rewardAd = reward;
-    levelNow = levelnow;
+    rewardAd = coins;
+    rewardHint = hint;
+    levelNow = level;
     requested = true;
     ShowRewardedVideo();
 }
 
 void ShowRewardedVideoScript::ShowRewardedVideo() {
-    Log::Info(std::string("rewarded video: asked for ") + (rewardAd ? "coins" : "a skip") + " on level " +
+    Log::Info(std::string("rewarded video: asked for ") + (rewardHint ? "a hint" : rewardAd ? "coins" : "a skip") + " on level " +
               std::to_string(levelNow));
     if (!Services::Ads().IsRewardedVideoAvailable()) {
         Log::Info("rewarded video: none is available");
@@ -70,6 +78,11 @@ void ShowRewardedVideoScript::AfterFinishedWatching() {
     if (!requested) {
         Log::Warning("rewarded video: a reward arrived but no video was asked for in this launch; nothing is "
                      "granted");
+        return;
+    }
+    if (rewardHint) {
+        PlayerData::SaveHintBought(levelNow);
+        Log::Info("rewarded video: the hint of level " + std::to_string(levelNow));
         return;
     }
     if (rewardAd) {

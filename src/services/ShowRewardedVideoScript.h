@@ -16,12 +16,15 @@ class ShowRewardedVideoScript : public Singleton<ShowRewardedVideoScript> {
     // The pending reward: coins (true) or the skip (false), and the level it was asked on.
     static inline bool rewardAd = false;
     static inline int levelNow = 0;
+    // The pending reward is that level's hint (asked for by ShowRewardedVideoForHint).
+    static inline bool rewardHint = false;
 
     void Awake() override;
     void Start() override;
     void Dump(nlohmann::json& out) const override;
 
     void ShowRewardedVideoButtonClicked(bool reward, int levelnow);
+    void ShowRewardedVideoForHint(int levelnow);
     void ShowRewardedVideo();
     void AfterFinishedWatching();
 
@@ -36,6 +39,7 @@ class ShowRewardedVideoScript : public Singleton<ShowRewardedVideoScript> {
 
   private:
     void Subscribe();
+    void Request(bool coins, bool hint, int level);
     std::vector<Subscription> subscriptions;
     // No video asked for yet in this launch: a reward event then grants nothing
     // (the initial pending reward would otherwise win the current level).
