@@ -45,7 +45,10 @@ bool Round::CanStart() const { return !Running() && JudgeCtrl::Instance()->Level
 bool Round::Start() {
     if (!CanStart()) return false;
     decision.reset();
-    if (!replaying) startLine = DrawLineCtrl::Instance()->listEdge;
+    if (!replaying) {
+        roundLine = DrawLineCtrl::Instance()->listEdge;
+        roundUnjudged = true;
+    }
     AddForceCtrl::Instance()->AddForceToEmoj(true);
     JudgeCtrl::Instance()->StartJudging(true);
     DrawLineCtrl::Instance()->AddEdgeCollider();
@@ -53,6 +56,7 @@ bool Round::Start() {
 }
 
 void Round::Stop() {
+    if (!replaying) roundUnjudged = false;
     JudgeCtrl::Instance()->StartJudging(false);
     AddForceCtrl::Instance()->AddForceToEmoj(false);
 }
@@ -67,6 +71,8 @@ void Round::Decided(bool success) { decision = success; }
 void Round::Deliver(bool success) {
     decision = success;
     if (replaying) return replayed.Emit(success);
+    if (success) wonLine = roundUnjudged ? roundLine : std::vector<Vec2>{};
+    roundUnjudged = false;
     judged.Emit(success);
 }
 

@@ -62,8 +62,9 @@ class Round {
     // whole again and the next level is open (not after a shared level).
     void AfterWin();
 
-    // The line the last round (not a replay) started with.
-    const std::vector<Vec2>& StartLine() const { return startLine; }
+    // The line of the last won round (not a replay); empty when the last win was no
+    // round's (the skip's video) or nothing was won since.
+    const std::vector<Vec2>& WonLine() const { return wonLine; }
     // A replay of a round: while it is on, a verdict goes to `replayed` instead of
     // `judged`, so nothing is counted, unlocked or stored; the round itself plays as
     // any other (the screens build the level and draw the line).
@@ -82,6 +83,7 @@ class Round {
     void Built(int level);
     float score = MAX_SCORE;
     std::optional<bool> decision;
-    std::vector<Vec2> startLine;
+    std::vector<Vec2> roundLine, wonLine;
+    bool roundUnjudged = false; // a round started and no verdict or stop has ended it
     bool replaying = false;
 };
