@@ -298,6 +298,7 @@ bool App::Start() {
 void App::OpenDataFolder() {
     namespace fs = std::filesystem;
     if (!options.dataDir.empty()) Paths::SetDataDir(options.dataDir);
+    Paths::SetDataFiles(options.storeFiles);
     std::error_code ec;
     fs::create_directories(Paths::DataDir(), ec);
     Log::SetVerbose(options.verbose);

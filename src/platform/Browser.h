@@ -9,9 +9,10 @@ class BrowserService : public ServiceBase {
     // False (with a warning line and a card showing the address) when no browser could
     // be started; one that fails afterwards is reported the same way when it ends.
     virtual bool Open(const std::string& url) = 0;
-    // The address that stands for the app's store page: the store page set in the
-    // build where there is a store; in a browser, the page the game is played on.
-    virtual std::string AppPage(const std::string& storePage) { return storePage; }
+    // The address that stands for one of the game's pages set in the build (its store
+    // page, the browser game's page a shared level's link opens): that page; in a
+    // browser, the page the game is played on, which is both.
+    virtual std::string AppPage(const std::string& builtPage) { return builtPage; }
 };
 
 // True for an address worth handing to a browser: https, a host, and no spaces

@@ -3,6 +3,7 @@
 // (platform/sdl/SdlHost.cpp): where the program and the player's data live, the
 // screen's size, and a clock to pace the window's frames by.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ void Sleep(int milliseconds);
 // gettext's LANGUAGE list, then LC_ALL, LC_MESSAGES or LANG (the first one set) on
 // the desktop; navigator.languages in a browser. Empty when nothing is said.
 std::vector<std::string> PreferredLanguages();
-// The text on the system clipboard (empty when there is none or no clipboard).
-std::string ClipboardText();
+// Reads the system clipboard and hands its text to `done` (empty when there is none or
+// no clipboard), or why it cannot be read in `refused`. The desktop answers at once; a
+// browser may first ask the player, and then answers between two frames, or never
+// when the player turns its question down.
+void ReadClipboard(std::function<void(const std::string& text, const std::string& refused)> done);
 } // namespace Host

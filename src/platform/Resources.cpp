@@ -18,6 +18,7 @@ struct ResourceState {
     std::vector<std::string> roots{"assets"};
     std::map<std::string, std::unique_ptr<Template>> templates;
     std::string dataDir;
+    FileLayer* dataFiles = nullptr;
     std::string levelFile;
 };
 ResourceState& S() {
@@ -160,4 +161,6 @@ const std::string& DataDir() {
     }
     return d;
 }
+void SetDataFiles(FileLayer* files) { S().dataFiles = files; }
+FileLayer& DataFiles() { return S().dataFiles ? *S().dataFiles : FileLayer::Posix(); }
 } // namespace Paths

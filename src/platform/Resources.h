@@ -2,6 +2,7 @@
 // Resources by path under the assets folder: "Prefab/EmojBoy" is the template
 // file Prefab/EmojBoy.json. Loaded once and cached. A missing resource logs an
 // error naming the path and yields none.
+#include "platform/FileLayer.h"
 #include "platform/Scene.h"
 
 #include <optional>
@@ -35,4 +36,8 @@ std::string LevelFile();
 namespace Paths {
 void SetDataDir(const std::string& dir);
 const std::string& DataDir();
+// The files of the data folder: plain POSIX unless the app sets another (in a
+// browser, the layer that copies each write into the browser's store).
+void SetDataFiles(FileLayer* files);
+FileLayer& DataFiles();
 } // namespace Paths

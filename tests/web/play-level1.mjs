@@ -19,6 +19,8 @@ const serverScript = new URL("../../scripts/web-server.py", import.meta.url).pat
 const SOLUTION = [[-1.4, 0.55], [-1.3, 0.5], [0, -0.1], [1.3, 0.5]]; // tests/solutions/level1.txt: a small V
 const PHONE = { width: 844, height: 390, deviceScaleFactor: 3 };
 const WIRE_LIMIT = 3e6;
+// Level 1 as a level code (`leveltool encode assets/LevelDataDoc.xml 1`): the stored line wins it.
+const LEVEL1_CODE = "tk1.EAvKA9gjAAECgjAAX_8NVg";
 
 let failures = 0;
 function check(ok, what) {
@@ -227,6 +229,9 @@ if (s) {
     s = await waitFor("the policy panel closes", (s) => !object(s, "PolicyPanel"), 5);
   }
   s = await waitFor("sound runs after the first tap", (s) => s.audio === "running", 3);
+  // Asked inside the tap (a request outside a gesture is refused) and granted; the terms'
+  // tab that tap opened has taken the page out of it again since.
+  check(s && /^(on|left)$/.test(s.fullscreen), `the first tap makes the page full screen (${s && s.fullscreen})`);
   // The web's services: no card speaks of a desktop or a store page; "Rate app" passes
   // the game's own address on (no share sheet in a desktop Chromium: it is copied).
   const textsOf = (s, root) => Object.entries(s.texts).filter(([p]) => p.startsWith(`/${root}/`)).map(([, t]) => t);
@@ -289,6 +294,63 @@ if (s) {
   s = await waitFor("the game starts offline", ready, 60);
   check(s && s.prefs.levelMax === 2, `offline, the progress is there (${s && s.prefs.levelMax})`);
   check(wire.down < WIRE_LIMIT, `the whole visit is ${(wire.down / 1e6).toFixed(2)} MB on the wire (under ${WIRE_LIMIT / 1e6})`);
+
+  // A shared level's link plays it like any level, and leaves the ninety levels' progress alone.
+  const coins = s && s.prefs.coinsNum;
+  const open = async (address) => {
+    await page.goto("about:blank"); // a new address, not a jump within the same page
+    await page.goto(address, { waitUntil: "load" });
+    await page.bringToFront();
+    return waitFor(`${address} starts`, ready, 60);
+  };
+  await open(`${origin}/#level=${LEVEL1_CODE}`);
+  await tap("PlayButton");
+  s = await waitFor("the link's level is shown", (s) => object(s, "StartButton") && s.state.sharedLevel?.active, 5);
+  await sleep(300);
+  await drag(SOLUTION);
+  await tap("StartButton");
+  s = await waitFor("the link's level is won", (s) => object(s, "ScorePanel"), 20);
+  check(s && s.prefs.levelMax === 2 && s.prefs.coinsNum === coins,
+        `a shared level leaves the progress alone (levelMax ${s && s.prefs.levelMax}, coins ${s && s.prefs.coinsNum} were ${coins})`);
+
+  // "Open code" reads the clipboard; where the browser refuses, the page's box takes a pasted code.
+  const context = browser.defaultBrowserContext();
+  const openCode = async (how, before = async () => {}) => {
+    await open(`${origin}/`);
+    await before();
+    await tap("LevelsButton");
+    await waitFor("the level menu opens", (s) => object(s, "MakeButton"), 5);
+    await sleep(1000); // it slides in
+    await tap("MakeButton");
+    await waitFor("the editor opens", (s) => object(s, "OpenCode"), 5);
+    await tap("OpenCode");
+    await how();
+    return waitFor(`the pasted code is played (${how.name})`, (s) => object(s, "StartButton") && s.state.sharedLevel?.active, 5);
+  };
+  await context.overridePermissions(origin, []);
+  s = await openCode(async function byHand() {
+    const box = await page.waitForSelector("#paste", { visible: true, timeout: 5000 }).catch(() => null);
+    const why = box ? await page.$eval("#paste-why", (e) => e.textContent) : "";
+    check(/did not let|does not let/.test(why), `a refused clipboard opens the paste box, which says why ("${why}")`);
+    await page.type("#paste-code", LEVEL1_CODE);
+    await page.keyboard.press("Enter");
+  });
+  s = await waitFor("the opened level is in the browser's store", (s) => s.persisted, 10);
+  await context.overridePermissions(origin, ["clipboard-read", "clipboard-sanitized-write"]);
+  s = await openCode(async function fromClipboard() {}, () =>
+    page.evaluate((code) => navigator.clipboard.writeText(`Play my level: ${location.origin}/#level=${code}`), LEVEL1_CODE));
+  check(await page.$eval("#paste", (e) => getComputedStyle(e).display === "none"), "with the clipboard allowed, no paste box");
+  // My levels after a reload: both opened codes are kept in the browser's store.
+  s = await waitFor("the second level is in the browser's store", (s) => s.persisted, 10);
+  await open(`${origin}/`);
+  await tap("LevelsButton");
+  await waitFor("the level menu opens", (s) => object(s, "MyLevelsButton"), 5);
+  await sleep(1000);
+  await tap("MyLevelsButton");
+  s = await waitFor("My levels opens", (s) => object(s, "CloseList"), 5);
+  const rows = s ? Object.entries(s.texts).filter(([p, t]) => /MyLevels\/Row\d\/Name$/.test(p) && t &&
+                                                  s.objects.some((o) => o.path === p && o.active)).map(([, t]) => t) : [];
+  check(rows.length === 2, `My levels keeps both opened levels after a reload (${rows.join(" / ")})`);
 }
 await page.close();
 

@@ -78,11 +78,15 @@ std::vector<std::string> PreferredLanguages() {
 }
 #endif
 
-std::string ClipboardText() {
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return {}; // headless: no clipboard to read
-    char* text = SDL_GetClipboardText();
-    std::string out = text ? text : "";
-    SDL_free(text);
-    return out.substr(0, 65536); // a code is short: more is refused as too long anyway
+#ifndef __EMSCRIPTEN__ // SDL sees only its own copies there: platform/web/WebClipboard.cpp asks the page
+void ReadClipboard(std::function<void(const std::string& text, const std::string& refused)> done) {
+    std::string out;
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) { // headless: no clipboard to read
+        char* text = SDL_GetClipboardText();
+        out = text ? text : "";
+        SDL_free(text);
+    }
+    done(out.substr(0, 65536), ""); // a code is short: more is refused as too long anyway
 }
+#endif
 } // namespace Host

@@ -70,6 +70,12 @@ bool WebFileLayer::SyncDir(const std::string&) {
     return true;
 }
 
+bool WebFileLayer::Remove(const std::string& path) {
+    if (!FileLayer::Remove(path)) return false;
+    SyncDir(DirectoryOf(path));
+    return true;
+}
+
 WebFileLayer& WebFileLayer::Instance() {
     static WebFileLayer layer;
     return layer;

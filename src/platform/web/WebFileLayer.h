@@ -15,5 +15,7 @@ class WebFileLayer : public FileLayer {
     static bool Persisted();
 
     bool SyncDir(const std::string& dir) override;
+    // A removed file is gone for good only once the store has lost it too.
+    bool Remove(const std::string& path) override;
     static WebFileLayer& Instance();
 };

@@ -10,7 +10,7 @@
 class WebBrowser : public BrowserService {
   public:
     bool Open(const std::string& url) override;
-    std::string AppPage(const std::string& storePage) override;
+    std::string AppPage(const std::string& builtPage) override;
 };
 
 class WebRatingDialog : public RatingDialogService {

@@ -5,6 +5,7 @@
 #include "levels/SetLevelCtrl.h"
 #include "levels/SharedLevel.h"
 #include "levels/XMLFileCtrl.h"
+#include "platform/Browser.h"
 #include "platform/Host.h"
 #include "platform/Input.h"
 #include "platform/Inspect.h"
@@ -294,7 +295,7 @@ void LevelEditor::BuildUi() {
     on("Bar/Bigger", [self] { if (auto* e = self.Get()) e->Grow(1.25f); });
     on("Bar/Test", call(&LevelEditor::Test));
     on("Bar/Share", call(&LevelEditor::Share));
-    on("Bar/OpenCode", [self] { if (auto* e = self.Get()) e->OpenCode(""); });
+    on("Bar/OpenCode", call(&LevelEditor::PasteCode));
     on("Bar/Mine", [self] { if (auto* e = self.Get()) e->ShowMyLevels(true); });
     on("Palette/PageLeft", [self] { if (auto* e = self.Get()) e->PalettePage(-1); });
     on("Palette/PageRight", [self] { if (auto* e = self.Get()) e->PalettePage(1); });
@@ -693,7 +694,7 @@ void LevelEditor::Share() {
         LevelCodeCard::Show("This level cannot be shared", error);
         return;
     }
-    const std::string link = std::string(TWINKISS_PLAY_PAGE) + "#level=" + code;
+    const std::string link = Services::Browser().AppPage(TWINKISS_PLAY_PAGE) + "#level=" + code;
     MyLevels::Entry entry;
     if (!savedId.empty()) MyLevels::Find(savedId, entry);
     entry.id = savedId;
@@ -717,8 +718,21 @@ void LevelEditor::Share() {
                                                 "\n(copied with the picture where sharing allows)");
 }
 
+void LevelEditor::PasteCode() {
+    Ref<LevelEditor> self(this);
+    Host::ReadClipboard([self](const std::string& text, const std::string& refused) {
+        LevelEditor* e = self.Get();
+        if (!e) return;
+        if (!refused.empty()) {
+            Log::Warning("level code: the clipboard could not be read: " + refused);
+            LevelCodeCard::Show("The clipboard could not be read", refused);
+            return;
+        }
+        e->OpenCode(text);
+    });
+}
+
 void LevelEditor::OpenCode(std::string code) {
-    if (code.empty()) code = Host::ClipboardText();
     LevelCode::Level opened;
     std::string error;
     if (!LevelCode::Decode(LevelCode::FindCode(code), opened, error)) {

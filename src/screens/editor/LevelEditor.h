@@ -33,7 +33,9 @@ class LevelEditor : public Singleton<LevelEditor> {
     void Test();
     void BackToEditor();
     void Share();
-    // The code on the clipboard (or `code`, from a script), played at once and kept in My levels.
+    // The code on the clipboard ("Open code"), or `code` (a script's), played at once and
+    // kept in My levels.
+    void PasteCode();
     void OpenCode(std::string code);
     void Undo();
     void Redo();

@@ -26,7 +26,7 @@ std::string PathOf(const std::string& id) { return Folder() + "/" + id + ".json"
 
 bool Read(const std::string& id, Entry& out) {
     std::string text;
-    if (FileLayer::Posix().Read(PathOf(id), text, MAX_FILE) != FileLayer::ReadResult::Ok) return false;
+    if (Paths::DataFiles().Read(PathOf(id), text, MAX_FILE) != FileLayer::ReadResult::Ok) return false;
     auto j = nlohmann::json::parse(text, nullptr, false);
     if (!j.is_object() || !j.value("code", nlohmann::json()).is_string()) return false;
     LevelCode::Level level;
@@ -81,12 +81,12 @@ bool Save(Entry& entry, std::string& error) {
                         {"code", entry.code},
                         {"playerBest", entry.playerBest},
                         {"received", entry.received}};
-    if (!WriteFileAtomic(FileLayer::Posix(), PathOf(entry.id), j.dump(1), error)) return false;
+    if (!WriteFileAtomic(Paths::DataFiles(), PathOf(entry.id), j.dump(1), error)) return false;
     Log::Info("my levels: saved \"" + entry.name + "\" as " + PathOf(entry.id));
     return true;
 }
 
-bool Remove(const std::string& id) { return SafeId(id) && FileLayer::Posix().Remove(PathOf(id)); }
+bool Remove(const std::string& id) { return SafeId(id) && Paths::DataFiles().Remove(PathOf(id)); }
 
 bool Rename(const std::string& id, const std::string& name, std::string& error) {
     Entry e;
