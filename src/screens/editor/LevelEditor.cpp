@@ -9,6 +9,7 @@
 #include "platform/Host.h"
 #include "platform/Input.h"
 #include "platform/Inspect.h"
+#include "platform/Lang.h"
 #include "platform/Log.h"
 #include "platform/Physics.h"
 #include "platform/Render.h"
@@ -725,7 +726,7 @@ void LevelEditor::PasteCode() {
         if (!e) return;
         if (!refused.empty()) {
             Log::Warning("level code: the clipboard could not be read: " + refused);
-            LevelCodeCard::Show("The clipboard could not be read", refused);
+            LevelCodeCard::Show(Tr("The clipboard could not be read"), refused);
             return;
         }
         e->OpenCode(text);
