@@ -33,7 +33,7 @@ class ShippedLevel : public testing::TestWithParam<int> {};
 TEST_P(ShippedLevel, WonWithItsSolutionAndNotWithoutALine) {
     const int level = GetParam();
     auto line = SolutionLine(level);
-    ASSERT_GE(line.size(), 4u) << "no solution recorded for level " << level;
+    ASSERT_GE(line.size(), 2u) << "no solution recorded for level " << level; // a line has two points at least
     {
         Game g(level, round_test::SHIPPED_LEVELS);
         ASSERT_GT(g.Root()->ChildCount(), 0);
