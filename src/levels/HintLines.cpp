@@ -1,12 +1,12 @@
 #include "levels/HintLines.h"
 
+#include "platform/Compat.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 
 #include <pugixml.hpp>
 
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <sstream>
 
@@ -26,8 +26,8 @@ bool ParsePoints(const std::string& text, std::vector<Vec2>& out) {
         size_t comma = w.find(',');
         if (comma == std::string::npos || out.size() >= MAX_POINTS) return false;
         float x = 0, y = 0;
-        auto [px, ex] = std::from_chars(w.data(), w.data() + comma, x);
-        auto [py, ey] = std::from_chars(w.data() + comma + 1, w.data() + w.size(), y);
+        auto [px, ex] = compat::FromChars(w.data(), w.data() + comma, x);
+        auto [py, ey] = compat::FromChars(w.data() + comma + 1, w.data() + w.size(), y);
         if (ex != std::errc() || ey != std::errc() || px != w.data() + comma || py != w.data() + w.size() ||
             !std::isfinite(x) || !std::isfinite(y))
             return false;

@@ -18,7 +18,8 @@ void Replay::Load(const nlohmann::json& data, LoadContext& ctx) {
             Log::Error(ctx.source + ": Replay." + key + " should be an object path");
             continue;
         }
-        ctx.ResolveObject(*it, [field](GameObject* o) { *field = o; });
+        // A copy to capture: the browser build's compiler captures no structured binding.
+        ctx.ResolveObject(*it, [slot = field](GameObject* o) { *slot = o; });
     }
 }
 
