@@ -156,6 +156,8 @@ void JudgeCtrl::isAllEmojStatic() {
                 if (c->ActiveSelf() && c->Tag() != "EmojSmile" &&
                     c->Name().find("Emoj") != std::string::npos) {
                     failed = true;
+                    const Vec3 p = c->Position();
+                    Round::Current().NoteLoss({false, {p.x, p.y}, {}, c->Tag()});
                     break;
                 }
             SendMessageAfterJudged(!failed);

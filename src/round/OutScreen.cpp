@@ -2,7 +2,9 @@
 
 #include "platform/Log.h"
 #include "progress/PlayerData.h"
+#include "platform/Physics.h"
 #include "round/JudgeCtrl.h"
+#include "round/Round.h"
 
 TWINKISS_COMPONENT(OutScreen);
 
@@ -24,6 +26,10 @@ void OutScreen::OnBecameInvisible() {
             tag == "EmojCry") {
             if (active) {
                 Log::Info("OutScreen: " + Name() + " (" + tag + ") left the screen");
+                const Vec3 at = gameObject->Position();
+                LossCause cause{true, Vec2{at.x, at.y}, {}, tag};
+                if (auto* rb = gameObject->GetComponent<Rigidbody2D>()) cause.heading = rb->Velocity();
+                Round::Current().NoteLoss(cause);
                 JudgeCtrl::Instance()->SendMessageAfterJudged(false);
             }
         } else if (tag == "EmojAngry") {

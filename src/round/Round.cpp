@@ -49,6 +49,7 @@ bool Round::Start() {
         roundLine = DrawLineCtrl::Instance()->listEdge;
         roundUnjudged = true;
     }
+    loss.reset();
     AddForceCtrl::Instance()->AddForceToEmoj(true);
     JudgeCtrl::Instance()->StartJudging(true);
     DrawLineCtrl::Instance()->AddEdgeCollider();
@@ -67,6 +68,10 @@ void Round::NewGame() {
 }
 
 void Round::Decided(bool success) { decision = success; }
+
+void Round::NoteLoss(const LossCause& cause) {
+    if (!loss) loss = cause;
+}
 
 void Round::Deliver(bool success) {
     decision = success;

@@ -12,6 +12,16 @@
 
 #include <optional>
 #include <vector>
+#include <string>
+
+// Why a round was lost, as the screens show it: the face that broke the rule and
+// where (its centre as it left the screen, or where it stayed unhappy).
+struct LossCause {
+    bool leftScreen = false;
+    Vec2 where{};
+    Vec2 heading{}; // which way it was moving as it left (zero when unknown)
+    std::string face; // the face's tag, "EmojDull", ...
+};
 
 class Round {
   public:
@@ -46,6 +56,11 @@ class Round {
     void Deliver(bool success);
     // The last decision since the round started (none while it runs undecided).
     std::optional<bool> Decision() const { return decision; }
+    // The judge says which face lost the round, before the verdict reaches the screens;
+    // the first cause of a round is kept (a second face leaving adds nothing).
+    void NoteLoss(const LossCause& cause);
+    // The cause of this round's loss, if the judge named one.
+    const std::optional<LossCause>& Loss() const { return loss; }
     // A new game (a scene built afresh): no decision, the score whole.
     void NewGame();
 
@@ -86,4 +101,5 @@ class Round {
     std::vector<Vec2> roundLine, wonLine;
     bool roundUnjudged = false; // a round started and no verdict or stop has ended it
     bool replaying = false;
+    std::optional<LossCause> loss;
 };

@@ -10,6 +10,7 @@
 #include "progress/PlayerData.h"
 #include "round/JudgeCtrl.h"
 #include "round/Round.h"
+#include "screens/LossFeedback.h"
 #include "services/PopUpCotroller.h"
 #include "services/Purchaser.h"
 #include "services/ShowInterstitialScript.h"
@@ -410,6 +411,7 @@ void UIController::JudedFailed() {
     }
     ShowOrNotAdSkipBtn(false);
     AudioCtrl::Instance()->PlayClipOnce(4);
+    LossFeedback::Instance()->Show(Round::Current().Loss());
     CoverWithOverlay();
     StartRoutine("MethodFailedCtrl");
 }
