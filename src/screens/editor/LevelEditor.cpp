@@ -142,6 +142,12 @@ void LevelEditor::Awake() {
         e->Dump(out);
         return out;
     });
+    Inspect::Register("editorPiece", [] {
+        auto* e = LevelEditor::Existing();
+        if (!e || e->selected < 0 || size_t(e->selected) >= e->level.pieces.size()) return nlohmann::json();
+        const LevelCode::Piece& p = e->level.pieces[size_t(e->selected)];
+        return nlohmann::json{{"angle", p.angle}, {"sx", p.sx}, {"sy", p.sy}};
+    });
 }
 
 void LevelEditor::Dump(nlohmann::json& out) const {
@@ -241,6 +247,9 @@ void LevelEditor::BuildUi() {
     nlohmann::json back = PillButton("BackToEditor", "Edit", 0, 0, 200, 90);
     back["components"][0]["anchor"] = {0, 1}; // below the top bar's left buttons, clear of the result card
     back["components"][0]["anchoredPosition"] = {150, -175};
+    // Over the pieces; a touch on them is the editor's (a picture takes no touch of the interface).
+    nlohmann::json handles[2] = {Picture("TurnHandle", "Sprites/UI/HandleTurn", 0, 0, 64, 64),
+                                     Picture("ScaleHandle", "Sprites/UI/HandleScale", 0, 0, 56, 56)};
     nlohmann::json mine = {{"name", "MyLevels"},
                            {"components",
                             {Box(0, -20, 1500, 820), {{"type", "Image"}, {"sprite", "Sprites/UI/Panel"}}}},
@@ -270,7 +279,7 @@ void LevelEditor::BuildUi() {
                   {"components",
                    {{{"type", "Canvas"}, {"sortingOrder", UI_ORDER}},
                     {{"type", "RectTransform"}, {"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}}}},
-                  {"children", {bar, palette, status, back, mine}}}};
+                  {"children", {handles[0], handles[1], bar, palette, status, back, mine}}}};
     GameObject* root = Scene::Current().Instantiate(tpl);
     ui = root;
     if (!root) {
@@ -483,9 +492,11 @@ void LevelEditor::Update() {
     }
     if (GameObject* m = ui.Get() ? ui.Get()->FindChild("MyLevels") : nullptr; m && m->ActiveSelf()) {
         TypeName();
+        PlaceHandles();
         return;
     }
     HandleTouches();
+    PlaceHandles();
 }
 
 void LevelEditor::HandleTouches() {
@@ -529,6 +540,7 @@ void LevelEditor::HandleTouches() {
     if (touches.size() != 1) return;
     const Touch& t = touches[0];
     const Vec2 w = ToWorld(t.position);
+    if (HandleDrag(t, w)) return;
     if (t.phase == TouchPhase::Began) {
         if (UI::PointerOverUI()) return;
         dragMoved = false;
@@ -584,6 +596,81 @@ void LevelEditor::HandleTouches() {
         else
             undo.pop_back(); // a tap that only selected
     }
+}
+
+float LevelEditor::HandleCeiling() const {
+    const Rect v = LevelCheck::ReferenceView();
+    return v.y + v.h * DrawLineCtrl::UI_BAND;
+}
+
+bool LevelEditor::HandleDrag(const Touch& t, Vec2 w) {
+    using PieceHandles::Kind;
+    const bool piece = selected >= 0 && size_t(selected) < level.pieces.size();
+    if (t.phase == TouchPhase::Began) {
+        if (piece) {
+            const LevelCode::Piece& p = level.pieces[size_t(selected)];
+            const Vec2 size = SizeOf(p.templateName);
+            turnBelow = PieceHandles::TurnBelow(p, size, HandleCeiling());
+            handleDrag = PieceHandles::At(p, size, HandleCeiling(), w);
+        } else {
+            handleDrag = Kind::None;
+        }
+        if (handleDrag == Kind::None) return false;
+        undo.push_back(level);
+        handleFrom = w;
+        handleStart = level.pieces[size_t(selected)];
+        return true;
+    }
+    if (handleDrag == Kind::None) return false;
+    if (!piece) {
+        handleDrag = Kind::None;
+        return true;
+    }
+    LevelCode::Piece& p = level.pieces[size_t(selected)];
+    if (handleDrag == Kind::Turn)
+        p.angle = PieceHandles::TurnedTo(p, w, turnBelow, grid ? ANGLE_GRID : 0);
+    else
+        PieceHandles::ScaledTo(p, handleStart, handleFrom, w);
+    if (GameObject* o = Built(selected)) {
+        const float half = float(p.angle) * 3.14159265f / 360.0f;
+        o->SetRotation(Quat{0, 0, std::sin(half), std::cos(half)});
+        o->SetLocalScale(Vec3{p.sx, p.sy, 1});
+    }
+    if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
+        handleDrag = Kind::None;
+        if (p.angle != handleStart.angle || p.sx != handleStart.sx || p.sy != handleStart.sy)
+            Edited();
+        else
+            undo.pop_back();
+    }
+    return true;
+}
+
+void LevelEditor::PlaceHandles() {
+    GameObject* root = ui.Get();
+    if (!root) return;
+    auto* canvas = root->GetComponent<Canvas>();
+    Camera* cam = Cam();
+    GameObject* list = root->FindChild("MyLevels");
+    const bool shown = !testing && !(list && list->ActiveSelf()) && canvas && cam && selected >= 0 &&
+                       size_t(selected) < level.pieces.size();
+    const LevelCode::Piece* p = shown ? &level.pieces[size_t(selected)] : nullptr;
+    const Vec2 size = p ? SizeOf(p->templateName) : Vec2{};
+    // Kept as it was while the turn handle is dragged, so it does not jump under the finger.
+    if (p && handleDrag != PieceHandles::Kind::Turn) turnBelow = PieceHandles::TurnBelow(*p, size, HandleCeiling());
+    auto place = [&](const char* name, Vec2 world) {
+        GameObject* h = root->FindChild(name);
+        if (!h) return;
+        h->SetActive(shown);
+        if (!shown) return;
+        auto* rt = h->GetComponent<RectTransform>();
+        if (!rt) return;
+        const Vec3 at = cam->WorldToScreenPoint({world.x, world.y, 0});
+        rt->anchorMin = rt->anchorMax = {0, 0};
+        rt->anchoredPosition = {at.x / canvas->ScaleFactor(), at.y / canvas->ScaleFactor()};
+    };
+    place("TurnHandle", p ? PieceHandles::TurnPoint(*p, size, turnBelow) : Vec2{});
+    place("ScaleHandle", p ? PieceHandles::ScalePoint(*p, size, HandleCeiling()) : Vec2{});
 }
 
 // ---------------------------------------------------------------- the bar

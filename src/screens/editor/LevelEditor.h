@@ -8,7 +8,9 @@
 // and only a won level can be shared.
 #include "core/Singleton.h"
 #include "levels/LevelCode.h"
+#include "platform/Input.h"
 #include "screens/editor/MyLevels.h"
+#include "screens/editor/PieceHandles.h"
 
 #include <string>
 #include <vector>
@@ -84,6 +86,8 @@ class LevelEditor : public Singleton<LevelEditor> {
     void Rebuild();
     void Edited(); // after a change: undo step, the author's win is void, rebuild
     void HandleTouches();
+    bool HandleDrag(const Touch& touch, Vec2 world); // true while a handle has the finger
+    void PlaceHandles(); // over the selected piece, or hidden
     int PieceAt(Vec2 world) const;
     Vec2 Snap(Vec2 world) const;
     bool OffTheStage(Vec2 world) const;
@@ -107,6 +111,12 @@ class LevelEditor : public Singleton<LevelEditor> {
     int dragging = -1;
     Vec2 dragOffset{};
     bool dragMoved = false;
+    // A handle of the selected piece being dragged, from where, and the piece as it was.
+    PieceHandles::Kind handleDrag = PieceHandles::Kind::None;
+    bool turnBelow = false; // the turn handle stands below the piece (above, it would be under the bar)
+    float HandleCeiling() const;
+    Vec2 handleFrom{};
+    LevelCode::Piece handleStart;
     // Two fingers on the selected piece.
     bool pinching = false;
     float pinchAngle = 0, pinchDistance = 1;
