@@ -2,7 +2,6 @@
 // result panel comes back as it was, and nothing is counted or stored.
 #include "GameFixture.h"
 
-#include "platform/Resources.h"
 
 namespace {
 class ReplayFixture : public GameFixture {
@@ -11,11 +10,19 @@ class ReplayFixture : public GameFixture {
         GameFixture::SetUp();
         LaunchAccepted();
     }
-    // Level 1 won by its stored solution, as CI plays it.
+    // Level 1 won by a V under the couple that scores 972 (the stored solution is
+    // whatever line is best and may change).
     void WinLevel1() {
-        auto solution = Resources::ReadText(TWINKISS_TESTS_DIR "/solutions/level1.txt");
-        ASSERT_TRUE(solution);
-        Script(*solution + "\nset pref coinsNum 40\nwait 1");
+        Script(R"(
+            click PlayButton
+            wait 1.1
+            draw -1.39,0.54 -1.30,0.50 -1.21,0.46 -1.11,0.41 -1.02,0.37 -0.93,0.33 -0.84,0.29 -0.74,0.24 -0.65,0.20 -0.56,0.16 -0.46,0.11 -0.37,0.07 -0.28,0.03 -0.19,-0.01 -0.09,-0.06 0.00,-0.10 0.09,-0.06 0.19,-0.01 0.28,0.03 0.37,0.07 0.46,0.11 0.56,0.16 0.65,0.20 0.74,0.24 0.84,0.29 0.93,0.33 1.02,0.37 1.11,0.41 1.21,0.46 1.30,0.50
+            click StartButton
+            wait 6
+            expect text ScoreGotText "Your Score:972"
+            set pref coinsNum 40
+            wait 1
+        )");
     }
 };
 } // namespace
