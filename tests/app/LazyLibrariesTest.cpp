@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -41,7 +44,7 @@ Loaded PlayHeadless(const fs::path& dir, const std::string& script) {
 } // namespace
 
 TEST(LazyLibraries, OpenedOnlyWhenAPictureOrATextIsDrawn) {
-    auto dir = fs::temp_directory_path() / "twinkiss-lazy-libs";
+    auto dir = fs::temp_directory_path() / ("twinkiss-lazy-libs-" + std::to_string(getpid())); // apart from other runs at once
     fs::create_directories(dir);
     // The terms panel, the start screen and a level: buttons, texts, music and clicks.
     Loaded plain = PlayHeadless(dir, "frames 1\nclick AcceptToggle\nclick AcceptButton\nclick PlayButton\n"
@@ -70,7 +73,7 @@ TEST(LazyLibraries, OpenedOnlyWhenAPictureOrATextIsDrawn) {
 // An image library that does not open (here an empty file found first) makes the
 // pictures and the screenshot fail with the reason; the game goes on and exits 1.
 TEST(LazyLibraries, ALibraryThatDoesNotOpenIsAnErrorThatNamesIt) {
-    auto dir = fs::temp_directory_path() / "twinkiss-lazy-broken";
+    auto dir = fs::temp_directory_path() / ("twinkiss-lazy-broken-" + std::to_string(getpid()));
     fs::create_directories(dir / "lib");
     std::ofstream(dir / "lib" / "libSDL2_image-2.0.so.0").flush();
     setenv("LD_LIBRARY_PATH", (dir / "lib").c_str(), 1);
