@@ -152,6 +152,9 @@ class RenderSystem : public EngineSystem {
         // picture); running frames then costs no drawing. Visibility still runs.
         bool drawOnDemand = false;
         FrameOutput* frameOutput = nullptr; // a composed window's frame goes there (null: the window)
+        // A size a picture has no raster of is made on a worker thread while its nearest
+        // raster stands in: always in a window, headless only when asked (tests).
+        bool backgroundRasters = false;
     };
     explicit RenderSystem(const Options& options);
     ~RenderSystem() override;

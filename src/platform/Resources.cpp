@@ -142,6 +142,11 @@ const Template* LoadTemplate(const std::string& path) {
     return out;
 }
 
+void ForEachLoadedTemplate(const std::function<void(const Template&)>& visit) {
+    for (auto& [_, t] : S().templates)
+        if (t) visit(*t);
+}
+
 void ClearCache() { S().templates.clear(); }
 void SetLevelFile(const std::string& file) { S().levelFile = file; }
 std::string LevelFile() { return S().levelFile.empty() ? Root() + "/LevelDataDoc.xml" : S().levelFile; }

@@ -5,6 +5,7 @@
 #include "platform/FileLayer.h"
 #include "platform/Scene.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,8 @@ constexpr size_t MAX_TEXT_FILE = 16u << 20;
 std::optional<std::string> ReadText(const std::string& file, std::string* why = nullptr,
                                     size_t limit = MAX_TEXT_FILE);
 const Template* LoadTemplate(const std::string& path);        // nullptr + error line if missing or bad
+// Every template loaded so far, in no set order.
+void ForEachLoadedTemplate(const std::function<void(const Template&)>& visit);
 // A JSON object file by resource path ("Materials/OldLine" -> .json); none with an
 // error line naming `what` and the path when it is missing or not a JSON object.
 std::optional<nlohmann::json> ReadJson(const std::string& path, const std::string& what);

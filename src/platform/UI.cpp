@@ -36,7 +36,7 @@ Rect Normalized(Vec2 a, Vec2 b) {
 // Lays out `o` inside its parent's rectangle (parent-local pixels). Returns the
 // element's own rectangle (in parent-local pixels) and the frame its children use.
 void Layout(GameObject* o, const Rect& parent, const Frame& parentFrame, float scale, Rect& rect,
-            Frame& frame) {
+            Frame& frame, bool atRest = false) {
     auto* rt = o->GetComponent<RectTransform>();
     Vec2 aMin{0, 0}, aMax{1, 1}, pivot{0.5f, 0.5f}, pos{}, delta{};
     if (rt)
@@ -49,6 +49,8 @@ void Layout(GameObject* o, const Rect& parent, const Frame& parentFrame, float s
                  lo.y + (hi.y - lo.y) * pivot.y + pos.y * scale};
     rect = {pivotPt.x - size.x * pivot.x, pivotPt.y - size.y * pivot.y, size.x, size.y};
     Vec3 s = o->LocalScale();
+    if (atRest && std::fabs(s.x) < 0.05f) s.x = 1;
+    if (atRest && std::fabs(s.y) < 0.05f) s.y = 1;
     // Scale about the pivot, then whatever the ancestors do.
     Vec2 off{pivotPt.x * (1 - s.x), pivotPt.y * (1 - s.y)};
     frame.off = parentFrame.Apply(off);
@@ -67,15 +69,15 @@ Canvas* CanvasOf(const GameObject* o) {
 
 bool HasCanvasAbove(const GameObject* o) { return o->Parent() && CanvasOf(o->Parent()); }
 
-void Collect(GameObject* o, const Rect& rect, const Frame& frame, float scale,
-             std::vector<UI::Element>& out) {
+void Collect(GameObject* o, const Rect& rect, const Frame& frame, float scale, std::vector<UI::Element>& out,
+             bool atRest = false) {
     out.push_back({o, ToScreen(frame, rect), scale, {std::fabs(frame.k.x), std::fabs(frame.k.y)}});
     for (auto* c : o->Children()) {
-        if (!c->ActiveSelf() || c->IsDestroyPending()) continue;
+        if ((!atRest && !c->ActiveSelf()) || c->IsDestroyPending()) continue;
         Rect cr;
         Frame cf;
-        Layout(c, rect, frame, scale, cr, cf);
-        Collect(c, cr, cf, scale, out);
+        Layout(c, rect, frame, scale, cr, cf, atRest);
+        Collect(c, cr, cf, scale, out, atRest);
     }
 }
 
@@ -416,6 +418,16 @@ void CollectElements(std::vector<Element>& out) {
     Vec2 s = ScreenSize();
     for (auto* c : canvases)
         Collect(c->gameObject, Rect{0, 0, s.x, s.y}, Frame{}, c->ScaleFactor(), out);
+}
+
+void CollectRestingElements(std::vector<Element>& out) {
+    out.clear();
+    if (!Scene::HasCurrent()) return;
+    Vec2 s = ScreenSize();
+    for (auto* o : Scene::Current().AllObjects())
+        if (o && !o->IsDestroyPending())
+            if (auto* c = o->GetComponent<Canvas>(); c && !HasCanvasAbove(o))
+                Collect(o, Rect{0, 0, s.x, s.y}, Frame{}, c->ScaleFactor(), out, true);
 }
 
 GameObject* HitTest(Vec2 screen) {

@@ -179,6 +179,9 @@ struct Element {
     Vec2 k{1, 1};
 };
 void CollectElements(std::vector<Element>& out);
+// Every element of every canvas, shown or hidden, laid out at rest: an element scaled
+// to nothing (a panel before it pops in) counts at its full size.
+void CollectRestingElements(std::vector<Element>& out);
 // Touch routing for this frame's touches; the RenderSystem runs it after input.
 void RouteTouches();
 void ResetRouting();

@@ -126,12 +126,64 @@ PixelsRef MakePixels(SDL_Surface* s, SDL_Surface* owner) {
     return p;
 }
 
+PixelsRef Packed(const PixelsRef& src) {
+    if (!src || !src->surface) return src;
+    // Worth it only where stretches of one colour are long (a backdrop of flat shapes).
+    size_t stretches = 0;
+    for (int y = 0; y < src->h; ++y) {
+        const Uint32* r = Row(src->surface, y);
+        for (int x = 1; x < src->w; ++x)
+            stretches += r[x] != r[x - 1];
+        ++stretches;
+        if (stretches * 16 > size_t(src->w) * size_t(src->h)) return src;
+    }
+    auto p = std::make_shared<Pixels>();
+    p->w = src->w, p->h = src->h, p->opaque = src->opaque, p->content = src->content;
+    p->gen = g_nextGen++;
+    p->runs.reserve(stretches), p->colours.reserve(stretches), p->rowStart.reserve(size_t(src->h) + 1);
+    for (int y = 0; y < src->h; ++y) {
+        p->rowStart.push_back(uint32_t(p->runs.size()));
+        const Uint32* r = Row(src->surface, y);
+        for (int x = 0; x < src->w;) {
+            int end = x + 1;
+            while (end < src->w && r[end] == r[x])
+                ++end;
+            if (r[x] >> 24) p->runs.push_back({x, end, (r[x] >> 24) == 255}), p->colours.push_back(r[x]);
+            x = end;
+        }
+    }
+    p->rowStart.push_back(uint32_t(p->runs.size()));
+    return p;
+}
+
 void Blit(SDL_Surface* frame, const SDL_Rect& clip, const Pixels& src, int x, int y, Tint tint) {
     SDL_Rect box;
-    if (!src.surface || !Intersect(clip, {x, y, src.w, src.h}, box)) return;
+    if ((!src.surface && src.colours.empty()) || !Intersect(clip, {x, y, src.w, src.h}, box)) return;
     bool plain = tint.None();
     // Tint as SDL's colour and alpha mod: colour channels by rgb * a, alpha by a.
     Uint32 kr = Mul255(tint.r, tint.a), kg = Mul255(tint.g, tint.a), kb = Mul255(tint.b, tint.a), ka = tint.a;
+    if (!src.surface) { // packed: each run one colour, drawn as the pixels would be
+        for (int row = box.y; row < box.y + box.h; ++row) {
+            int sy = row - y;
+            Uint32* drow = Row(frame, row);
+            for (uint32_t k = src.rowStart[size_t(sy)]; k < src.rowStart[size_t(sy) + 1]; ++k) {
+                const Pixels::Run& run = src.runs[k];
+                int x0 = std::max(box.x, x + run.from), x1 = std::min(box.x + box.w, x + run.to);
+                if (x0 >= x1) continue;
+                Uint32 c = src.colours[k];
+                if (!plain)
+                    c = Mul255(c >> 24, ka) << 24 | Mul255((c >> 16) & 255, kr) << 16 |
+                        Mul255((c >> 8) & 255, kg) << 8 | Mul255(c & 255, kb);
+                Uint32* d = drow + x0;
+                if ((c >> 24) == 255)
+                    std::fill(d, d + (x1 - x0), c);
+                else
+                    for (int i = 0; i < x1 - x0; ++i)
+                        d[i] = Over(c, d[i]);
+            }
+        }
+        return;
+    }
     for (int row = box.y; row < box.y + box.h; ++row) {
         int sy = row - y;
         Uint32* drow = Row(frame, row);

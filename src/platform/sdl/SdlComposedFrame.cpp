@@ -15,6 +15,7 @@
 #endif
 
 using namespace SdlFrame;
+using SdlDraw::UsableCores;
 
 namespace {
 // Rotations are drawn from copies turned in steps of this many degrees, so a rolling
@@ -24,18 +25,6 @@ constexpr size_t VARIANT_BYTES_MAX = size_t(4) << 20; // a window composes too: 
 // Beyond this share of the screen, one whole redraw is cheaper than many parts.
 constexpr double DIRTY_SHARE_FOR_FULL = 0.6;
 constexpr double PARALLEL_SHARE = 0.25; // of the screen: below it a second thread costs more than it saves
-
-// Cores this process may run on (a phone's or container's limit, not the board's):
-// with only one, a helper thread just takes turns with the main one.
-unsigned UsableCores() {
-#ifdef __EMSCRIPTEN__
-    return 1; // the browser build has no threads
-#elif defined(__linux__)
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return unsigned(CPU_COUNT(&set));
-#endif
-    return std::thread::hardware_concurrency();
-}
 
 SDL_Rect Intersection(const SDL_Rect& a, const SDL_Rect& b) {
     SDL_Rect r{};
@@ -333,7 +322,7 @@ void RenderSystem::Impl::Prepare() {
                 wanted.push_back({it.sprite.get(), it.dst.w, it.dst.h, false});
         }
         // New texts are laid out while the helpers rasterize (they are the next longest wait).
-        SdlDraw::PrefetchFirstRasters(renderer, serial, wanted, std::min(4u, UsableCores()), [this] {
+        SdlDraw::PrefetchFirstRasters(renderer, serial, wanted, std::min(8u, UsableCores()), [this] {
             SDL_FRect at{};
             for (const DrawItem& it : items)
                 if (it.kind == Kind::Text && it.text) UpdateText(it, at);

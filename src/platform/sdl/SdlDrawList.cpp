@@ -10,6 +10,7 @@ using namespace SdlFrame;
 // ---- The draw list and its signature ----
 
 uint64_t RenderSystem::Impl::BuildList() {
+    SdlDraw::TakeFinishedRasters(renderer, serial);
     items.clear();
     view = View{};
     Hasher hs;
@@ -31,6 +32,8 @@ uint64_t RenderSystem::Impl::BuildList() {
             AddWorldItem(hs, r);
     }
     AddInterface(hs);
+    // A picture drawn from a stand-in is drawn again once its own raster is in.
+    hs.Add(SdlDraw::RastersArrived());
     return hs.h;
 }
 

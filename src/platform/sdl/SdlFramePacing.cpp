@@ -13,7 +13,9 @@ void RenderSystem::Render() {
     uint64_t sig = m.BuildList();
     if (m.surface) {
         m.Prepare();
-        if (!m.Compose(!m.haveFrame)) {
+        bool drew = m.Compose(!m.haveFrame);
+        m.PrewarmScene(); // after the frame: what it shows has its rasters, made in it
+        if (!drew) {
             if (m.composedWindow && m.needPresent) m.PresentComposed(true);
             return;
         }
@@ -28,6 +30,7 @@ void RenderSystem::Render() {
         return;
     }
     m.Execute();
+    m.PrewarmScene();
     m.lastSignature = sig;
     m.drewLast = true;
     ++m.framesDrawn;

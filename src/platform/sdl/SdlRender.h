@@ -28,6 +28,9 @@ struct Pixels {
     std::vector<Run> runs;
     std::vector<uint32_t> rowStart; // runs of row y: [rowStart[y], rowStart[y + 1])
     SDL_Rect content{};             // the box of the pixels that are not transparent
+    // Packed (no surface): one premultiplied colour per run, for pictures made of long
+    // stretches of one colour (a backdrop of flat shapes takes a tenth of its pixels).
+    std::vector<Uint32> colours;
     ~Pixels();
 };
 using PixelsRef = std::shared_ptr<const Pixels>;
@@ -42,6 +45,7 @@ struct Tex {
     bool opaque = false; // no transparent pixel: drawn without blending when untinted
     uint64_t used = 0;
     PixelsRef pixels; // headless only: what the frame is composed from
+    bool budgeted = false; // counted among the rasters kept within a budget (a backdrop's part is not)
     bool Usable() const { return texture || pixels; }
 };
 void FreeTex(Tex& t, bool textureToo);
@@ -52,6 +56,10 @@ SDL_Surface* Premultiply(SDL_Surface* argb);
 // of a big picture in memory instead of three. False (not taken) for other layouts;
 // `out` is null when it was taken but could not be kept.
 bool TakePremultiplied(SDL_Surface* s, bool& opaque, PixelsRef& out);
+
+// The same picture packed as runs of one colour where that is much smaller, else `src`.
+// Only Blit draws a packed picture (no resized or turned copies are made of one).
+PixelsRef Packed(const PixelsRef& src);
 
 // Drawing on the headless ARGB8888 frame, every call limited to `clip`, so a part
 // of the frame drawn again is pixel for pixel what a whole redraw gives.
@@ -86,7 +94,9 @@ struct Sprite::Data {
     // Sizes asked for that have no raster of their own yet: how many frames asked.
     std::map<uint32_t, int> asked;
     uint64_t lastMiss = ~uint64_t(0) - 1; // game frame that last asked for a size not rasterized
+    uint32_t lastMissKey = 0;             // and the size it asked for
     bool failed = false;
+    bool prewarmed = false; // a first raster was asked of the worker ahead of its first frame
     ~Data();
 };
 
@@ -117,4 +127,25 @@ void PrefetchFirstRasters(SDL_Renderer* renderer, uint64_t serial, const std::ve
 // bigger than the screen keeps just what is seen. Null when it cannot be made.
 const Tex* SpritePart(SDL_Renderer* renderer, uint64_t serial, Sprite& sprite, int fullW, int fullH,
                       SDL_Rect part);
+
+// Cores this process may run on (a phone's or container's limit, not the board's).
+unsigned UsableCores();
+// The SVG at iw x ih with the root attributes given (a viewBox among them); any thread.
+SDL_Surface* RenderSvg(const Sprite::Data& d, int iw, int ih, const std::string& attributes);
+// In a window, rasters are made on a worker thread (SdlRasterWorker.cpp): a size a
+// picture has no raster of is drawn from its nearest one, scaled, until its own is made.
+void SetBackgroundRasters(bool on);
+bool BackgroundRasters();
+// Asks the worker for the picture at w x h (premultiplied pixels or a surface for a
+// texture); false when there is no worker. Asked twice, it is made once.
+bool QueueRaster(const std::shared_ptr<Sprite::Data>& d, int w, int h, bool keepPixels);
+// The first raster of a picture that has none, made on the worker before a frame needs
+// it (a panel that is not shown yet, a piece a level may make).
+void PrewarmRaster(Sprite& sprite, float w, float h);
+// The frame's upload: finished rasters become their pictures' textures or pixels.
+void TakeFinishedRasters(SDL_Renderer* renderer, uint64_t serial);
+// Counts rasters taken over, so a frame that showed a stand-in is drawn again.
+uint64_t RastersArrived();
+// Keeps a finished raster as the picture's own at its size; false when it has one.
+bool AdoptRaster(Sprite::Data& d, uint64_t serial, Tex t);
 } // namespace SdlDraw

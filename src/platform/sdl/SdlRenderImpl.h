@@ -232,6 +232,13 @@ struct RenderSystem::Impl {
     void AddLineItem(SdlFrame::Hasher& hs, LineRenderer* lr);
     void AddParticleItems(SdlFrame::Hasher& hs, ParticleSystem* ps);
     void AddInterface(SdlFrame::Hasher& hs);
+    // Asks the worker for the first raster of every picture the scene, its hidden panels
+    // and its loaded templates can show (SdlPrewarm.cpp), when the scene has changed.
+    void PrewarmScene();
+    size_t prewarmCount = 0;
+    uint32_t prewarmScene = 0;
+    uint64_t prewarmAfter = 0;
+    std::vector<UI::Element> resting;
     void AddImageItem(SdlFrame::Hasher& hs, Image* img, SDL_FRect dst);
     void AddTextItem(SdlFrame::Hasher& hs, Text* txt, const UI::Element& el, SDL_FRect dst);
     void Execute();

@@ -122,9 +122,9 @@ bool SplitRoot(const std::string& text, int naturalW, int naturalH, Sprite::Data
 
 bool g_keepPixels = false;
 constexpr size_t MAX_SIZES_PER_SPRITE = 8;
-// All rasters together: beyond this the longest unused go (never one this frame drew),
+// All rasters together but a backdrop's part: beyond this the longest unused go (never one this frame drew),
 // so pictures that pop in and pulse at many sizes do not pile up.
-constexpr size_t RASTER_BYTES_MAX = size_t(12) << 20;
+constexpr size_t RASTER_BYTES_MAX = size_t(8) << 20;
 size_t g_rasterBytes = 0;
 uint64_t g_frameStartClock = 0;
 size_t Bytes(const SdlDraw::Tex& t) { return t.Usable() ? size_t(t.w) * size_t(t.h) * 4 : 0; }
@@ -198,7 +198,7 @@ Sprite::Data::~Data() {
 
 namespace SdlDraw {
 void FreeTex(Tex& t, bool textureToo) {
-    g_rasterBytes -= std::min(g_rasterBytes, Bytes(t));
+    if (t.budgeted) g_rasterBytes -= std::min(g_rasterBytes, Bytes(t));
     if (textureToo && t.texture) SDL_DestroyTexture(t.texture);
     t = Tex{};
 }
@@ -393,21 +393,71 @@ Tex Rasterize(SDL_Renderer* renderer, Sprite::Data& d, int iw, int ih, const std
 void KeepWithinBudget(uint64_t serial) {
     while (g_rasterBytes > RASTER_BYTES_MAX) {
         Tex* oldest = nullptr;
+        bool oldestSpare = false;
         std::function<void()> drop;
         for (auto& [_, s] : Cache()) {
             if (!s || !s->data || s->data->rendererSerial != serial) continue;
             Sprite::Data* d = s->data.get();
+            // A picture's other sizes go before any picture's only one: drawn again it
+            // has a stand-in (the worker makes the size), without one the frame waits.
+            bool spare = d->textures.size() > 1;
             for (auto at = d->textures.begin(); at != d->textures.end(); ++at)
-                if (at->second.used < g_frameStartClock && (!oldest || at->second.used < oldest->used))
-                    oldest = &at->second, drop = [d, at] { d->textures.erase(at); };
-            if (d->part.Usable() && d->part.used < g_frameStartClock &&
-                (!oldest || d->part.used < oldest->used))
-                oldest = &d->part, drop = [] {};
+                if (at->second.used < g_frameStartClock &&
+                    (!oldest || spare > oldestSpare || (spare == oldestSpare && at->second.used < oldest->used)))
+                    oldest = &at->second, oldestSpare = spare, drop = [d, at] { d->textures.erase(at); };
         }
         if (!oldest) break;
         FreeTex(*oldest, true);
         drop();
     }
+}
+
+// Keeps a new raster as the picture's own at `key` (the longest unused size goes when
+// it has too many), within the budget of all rasters.
+Tex* Keep(Sprite::Data& d, uint32_t key, Tex t, uint64_t serial) {
+    if (d.textures.size() >= MAX_SIZES_PER_SPRITE) {
+        auto oldest = std::min_element(d.textures.begin(), d.textures.end(),
+                                       [](auto& a, auto& b) { return a.second.used < b.second.used; });
+        SdlDraw::FreeTex(oldest->second, true);
+        d.textures.erase(oldest);
+    }
+    t.used = ++g_useClock;
+    t.budgeted = true;
+    g_rasterBytes += Bytes(t);
+    Tex* kept = &(d.textures[key] = t);
+    KeepWithinBudget(serial);
+    return kept;
+}
+
+bool AdoptRaster(Sprite::Data& d, uint64_t serial, Tex t) {
+    ++g_rasterized;
+    SameRenderer(d, serial);
+    uint32_t key = SizeKey(t.w, t.h);
+    if (d.textures.count(key)) {
+        if (t.texture) SDL_DestroyTexture(t.texture);
+        return false;
+    }
+    Keep(d, key, t, serial);
+    return true;
+}
+
+void PrewarmRaster(Sprite& sprite, float w, float h) {
+    auto& d = sprite.data;
+    if (!d || !d->svg || d->failed || d->prewarmed || !d->textures.empty()) return;
+    d->prewarmed = QueueRaster(d, Pixels(w), Pixels(h), g_keepPixels);
+}
+
+// The raster nearest in size to iw x ih (a larger one first: scaled down it loses less).
+Tex* Nearest(Sprite::Data& d, int iw, int ih) {
+    Tex* best = nullptr;
+    double bestScore = 0;
+    for (auto& [_, t] : d.textures) {
+        if (!t.Usable()) continue;
+        double score = std::fabs(std::log(double(t.w) / iw)) + std::fabs(std::log(double(t.h) / ih));
+        if (t.w < iw || t.h < ih) score *= 1.5;
+        if (!best || score < bestScore) best = &t, bestScore = score;
+    }
+    return best;
 }
 
 void BeginFrameBudget() {
@@ -426,6 +476,7 @@ const Tex* SpriteTexture(SDL_Renderer* renderer, uint64_t serial, Sprite& sprite
         if (it == d->textures.end()) {
             if (!d->bitmap) return nullptr;
             it = d->textures.emplace(0, MakeTexture(renderer, d->bitmap, d->file)).first;
+            it->second.budgeted = true;
             g_rasterBytes += Bytes(it->second);
         }
         it->second.used = g_useClock;
@@ -436,6 +487,21 @@ const Tex* SpriteTexture(SDL_Renderer* renderer, uint64_t serial, Sprite& sprite
     if (auto it = d->textures.find(key); it != d->textures.end()) {
         it->second.used = g_useClock;
         return &it->second;
+    }
+    if (!g_exact && BackgroundRasters() && !d->textures.empty()) {
+        // In a window the worker makes the size (a step of it while the size keeps
+        // changing) and the nearest raster stands in, scaled, until it is in.
+        // Asked again while the worker makes it: no new wish (the size is not animating).
+        bool animating = d->lastMiss + 1 == g_frame && d->lastMissKey != key;
+        d->lastMiss = g_frame, d->lastMissKey = key;
+        if (d->asked.size() >= ASKED_MAX) d->asked.clear();
+        int qw = iw, qh = ih;
+        if (animating && ++d->asked[key] < FRAMES_TO_SETTLE) qw = SizeStep(iw), qh = SizeStep(ih);
+        else d->asked.erase(key);
+        if (!d->textures.count(SizeKey(qw, qh))) QueueRaster(sprite.data, qw, qh, g_keepPixels);
+        Tex* stand = Nearest(*d, iw, ih);
+        if (stand) stand->used = g_useClock;
+        return stand;
     }
     // No raster of this size. While the picture's size changes from frame to frame, a
     // size step is drawn scaled; a size asked for in a few frames gets its own raster.
@@ -463,17 +529,7 @@ const Tex* SpriteTexture(SDL_Renderer* renderer, uint64_t serial, Sprite& sprite
     --g_rasterBudget;
     Tex t = Rasterize(renderer, *d, iw, ih, d->svgAttributes);
     if (!t.Usable()) return nullptr;
-    if (d->textures.size() >= MAX_SIZES_PER_SPRITE) {
-        auto oldest = std::min_element(d->textures.begin(), d->textures.end(),
-                                       [](auto& a, auto& b) { return a.second.used < b.second.used; });
-        SdlDraw::FreeTex(oldest->second, true);
-        d->textures.erase(oldest);
-    }
-    t.used = g_useClock;
-    g_rasterBytes += Bytes(t);
-    Tex* kept = &(d->textures[key] = t);
-    KeepWithinBudget(serial);
-    return kept;
+    return Keep(*d, key, t, serial);
 }
 
 const Tex* SpritePart(SDL_Renderer* renderer, uint64_t serial, Sprite& sprite, int fullW, int fullH,
@@ -489,14 +545,21 @@ const Tex* SpritePart(SDL_Renderer* renderer, uint64_t serial, Sprite& sprite, i
     }
     Tex t = Rasterize(renderer, *d, part.w, part.h, PartAttributes(*d, fullW, fullH, part));
     if (!t.Usable()) return nullptr;
+    t.pixels = Packed(t.pixels);
+    // The one part of a backdrop on screen is kept outside the rasters' budget: it is
+    // drawn under every frame, and counting it would push out everything else.
     FreeTex(d->part, true);
     t.used = g_useClock;
-    g_rasterBytes += Bytes(t);
     d->part = t;
     d->partKey = key;
-    KeepWithinBudget(serial);
     return &d->part;
 }
+// Bands a picture is made in side by side: about a quarter of a million pixels each.
+int BandCount(int w, int h) {
+    constexpr long BAND_PIXELS = 1L << 18;
+    return int(std::clamp<long>(long(w) * long(h) / BAND_PIXELS, 1, std::max(1, h / 8)));
+}
+
 void PrefetchFirstRasters(SDL_Renderer* renderer, uint64_t serial, const std::vector<RasterRequest>& requests,
                           unsigned threads, const std::function<void()>& meanwhile) {
     struct Job {
@@ -528,28 +591,76 @@ void PrefetchFirstRasters(SDL_Renderer* renderer, uint64_t serial, const std::ve
             std::any_of(jobs.begin(), jobs.end(), [&](const Job& o) { return o.d == d && o.part == j.part; });
         if (!twice) jobs.push_back(std::move(j));
     }
-    if (jobs.size() < 2 || threads < 2) return; // drawn one by one as usual
+    if (threads < 2 || jobs.empty()) return; // drawn one by one as usual
     std::sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.w * a.h > b.w * b.h; });
+    // In a window a big picture is made in bands side by side (the first frame waits for
+    // the biggest): the bands depend on its size alone, so a size always looks the same.
+    struct Band {
+        size_t job;
+        int y = 0, rows = 0;
+        std::string attributes; // empty: the whole picture
+        SDL_Surface* s = nullptr;
+        std::string error;
+    };
+    std::vector<Band> bands;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        const Job& j = jobs[i];
+        int count = BackgroundRasters() && j.d->viewBox[2] > 0 ? BandCount(j.w, j.h) : 1;
+        if (count == 1) {
+            bands.push_back(Band{i, 0, j.h, {}, nullptr, {}});
+            continue;
+        }
+        const int fullW = j.part ? j.key[4] : j.w, fullH = j.part ? j.key[5] : j.h;
+        const int x0 = j.part ? j.key[0] : 0, y0 = j.part ? j.key[1] : 0;
+        for (int k = 0; k < count; ++k) {
+            int from = j.h * k / count, to = j.h * (k + 1) / count;
+            bands.push_back(Band{i, from, to - from,
+                                 PartAttributes(*j.d, fullW, fullH, {x0, y0 + from, j.w, to - from}), nullptr, {}});
+        }
+    }
+    if (bands.size() < 2) return;
     std::atomic<size_t> next{0};
     auto work = [&] {
-        for (size_t i; (i = next++) < jobs.size();) {
-            Job& j = jobs[i];
-            SDL_Surface* s = RenderSvg(*j.d, j.w, j.h, j.attributes);
-            if (!s) {
-                j.error = SDL_GetError();
-                continue;
-            }
-            j.t.w = s->w, j.t.h = s->h;
-            if (!g_keepPixels || !TakePremultiplied(s, j.t.opaque, j.t.pixels)) j.raw = s;
+        for (size_t i; (i = next++) < bands.size();) {
+            Band& b = bands[i];
+            const Job& j = jobs[b.job];
+            b.s = RenderSvg(*j.d, j.w, b.rows, b.attributes.empty() ? j.attributes : b.attributes);
+            if (!b.s) b.error = SDL_GetError();
         }
     };
     std::vector<std::thread> helpers;
-    for (size_t k = 1; k < std::min<size_t>(threads, jobs.size()); ++k)
+    for (size_t k = 1; k < std::min<size_t>(threads, bands.size()); ++k)
         helpers.emplace_back(work);
     if (meanwhile) meanwhile();
     work();
     for (auto& h : helpers)
         h.join();
+    // The bands of each picture joined, then kept as pixels or made a texture.
+    for (size_t i = 0, b = 0; i < jobs.size(); ++i) {
+        Job& j = jobs[i];
+        size_t end = b;
+        while (end < bands.size() && bands[end].job == i)
+            ++end;
+        SDL_Surface* whole = end - b == 1 ? bands[b].s : nullptr;
+        for (size_t k = b; k < end; ++k)
+            if (!bands[k].error.empty() && j.error.empty()) j.error = bands[k].error;
+        if (!whole && j.error.empty()) {
+            whole = SDL_CreateRGBSurfaceWithFormat(0, j.w, j.h, 32, bands[b].s->format->format);
+            if (!whole) j.error = SDL_GetError();
+            for (size_t k = b; whole && k < end; ++k)
+                for (int y = 0; y < bands[k].rows; ++y)
+                    std::memcpy(static_cast<Uint8*>(whole->pixels) + size_t(bands[k].y + y) * size_t(whole->pitch),
+                                static_cast<const Uint8*>(bands[k].s->pixels) + size_t(y) * size_t(bands[k].s->pitch),
+                                size_t(j.w) * 4);
+        }
+        if (end - b > 1)
+            for (size_t k = b; k < end; ++k)
+                if (bands[k].s) SDL_FreeSurface(bands[k].s);
+        b = end;
+        if (!whole) continue;
+        j.t.w = whole->w, j.t.h = whole->h;
+        if (!g_keepPixels || !TakePremultiplied(whole, j.t.opaque, j.t.pixels)) j.raw = whole;
+    }
     for (Job& j : jobs) {
         ++g_rasterized;
         if (!j.error.empty()) {
@@ -565,8 +676,10 @@ void PrefetchFirstRasters(SDL_Renderer* renderer, uint64_t serial, const std::ve
         }
         if (!j.t.Usable()) continue;
         j.t.used = ++g_useClock;
-        g_rasterBytes += Bytes(j.t);
+        j.t.budgeted = !j.part;
+        if (!j.part) g_rasterBytes += Bytes(j.t);
         if (j.part) {
+            j.t.pixels = Packed(j.t.pixels);
             FreeTex(j.d->part, true);
             j.d->part = j.t;
             j.d->partKey = j.key;

@@ -106,6 +106,7 @@ RenderSystem::RenderSystem(const Options& options) : impl(std::make_unique<Impl>
         }
     }
     SdlDraw::SetKeepPixels(m.Composing());
+    SdlDraw::SetBackgroundRasters(m.window != nullptr || m.opt.backgroundRasters);
     if (m.renderer || m.frameDue) {
         m.serial = g_nextSerial++;
         g_liveSerial = m.serial;

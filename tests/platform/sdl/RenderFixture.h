@@ -21,11 +21,12 @@ class RenderFixture : public ::testing::Test {
     ~RenderFixture() override { engine.RemoveSystem(render.get()); }
 
     // Size of the screen is fixed when the renderer starts.
-    void StartRenderer(int w = 1920, int h = 1080, bool drawOnDemand = false) {
+    void StartRenderer(int w = 1920, int h = 1080, bool drawOnDemand = false, bool backgroundRasters = false) {
         if (render) engine.RemoveSystem(render.get());
         render.reset();
         RenderSystem::Options options{w, h, true};
         options.drawOnDemand = drawOnDemand;
+        options.backgroundRasters = backgroundRasters;
         render = std::make_unique<RenderSystem>(options);
         engine.AddSystem(render.get());
     }
