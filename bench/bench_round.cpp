@@ -1,4 +1,5 @@
 // Level build, a whole headless round, and the drawing step.
+#include "app/Controllers.h"
 #include "drawing/DrawLineCtrl.h"
 #include "levels/XMLFileCtrl.h"
 #include "platform/Animation.h"
@@ -65,6 +66,7 @@ std::string LevelText() {
 
 struct World {
     std::unique_ptr<Engine> engine;
+    std::unique_ptr<ControllerOwner> controllers; // outlives the engine's shutdown
     std::unique_ptr<PhysicsWorld> physics;
     AnimationSystem animation;
     World() {
@@ -74,18 +76,21 @@ struct World {
         Input::SetScreenSize(1920, 1080);
         PlayerData::SetIsStarting(false);
         engine = std::make_unique<Engine>();
+        controllers = std::make_unique<ControllerOwner>(*engine);
+        OwnTheControllers(*controllers);
         physics = std::make_unique<PhysicsWorld>();
         engine->AddSystem(physics.get());
         engine->AddSystem(&animation);
         Template t{"bench scene", nlohmann::json::parse(SCENE)};
         XMLFileCtrl::ParseLevelText(LevelText(), "bench levels");
-        engine->GetScene().Load(t);
+        controllers->Load(t, false);
         engine->RunFrames(1, 1.0 / 60);
     }
     ~World() {
         engine->RemoveSystem(&animation);
         engine->RemoveSystem(physics.get());
         engine.reset();
+        controllers.reset();
         physics.reset();
         PlayerData::SetIsStarting(false);
     }

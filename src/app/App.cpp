@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include "app/Controllers.h"
 #include "app/Driver.h"
 #include "app/FrameStats.h"
 #include "app/Monkey.h"
@@ -261,8 +262,9 @@ struct App::Systems {
 App::App(AppOptions opts) : options(std::move(opts)) {}
 
 App::~App() {
-    if (engine) engine->Shutdown();
+    if (engine) engine->Shutdown(); // the controllers first, in reverse order
     engine.reset();
+    controllers.reset();
     systems.reset();
     Audio::ReleaseAtExit();
 }
@@ -274,6 +276,8 @@ bool App::Start() {
     Random::Seed(options.seed ? *options.seed
                               : uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
     engine = std::make_unique<Engine>();
+    controllers = std::make_unique<ControllerOwner>(*engine);
+    OwnTheControllers(*controllers);
     systems = std::make_unique<Systems>();
     // The systems in the order each frame runs them.
     Prefs::Store().Configure(Paths::DataDir() + "/prefs.bin", options.storeFiles);
@@ -290,7 +294,7 @@ bool App::Start() {
 
     const Template* scene = Resources::LoadTemplate(options.scene);
     if (!scene) return false;
-    if (!engine->GetScene().Load(*scene)) return false;
+    if (!controllers->Load(*scene, true)) return false;
     TellStoreProblem();
     return true;
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+class ControllerOwner;
 class FileLayer;
 class FrameOutput;
 
@@ -85,6 +86,7 @@ class App {
     AppOptions options;
     uint64_t lastTick = 0;
     std::unique_ptr<Engine> engine;
+    std::unique_ptr<ControllerOwner> controllers; // outlives the engine's shutdown
     struct Systems;
     std::unique_ptr<Systems> systems;
 };

@@ -159,6 +159,7 @@ bool Engine::Busy() const {
 void Engine::Shutdown() {
     if (shutDown || !scene) return;
     shutDown = true;
+    if (auto first = std::move(beforeShutdown)) first();
     // The game ends: every object's destruction work runs (the store is saved).
     auto roots = scene->Roots();
     for (auto* r : roots)

@@ -60,6 +60,9 @@ class Engine {
     double NextWakeIn() const;
     bool quitRequested = false;
 
+    // The first step of Shutdown, before any object is destroyed (the controllers'
+    // owner destroys them there, in its order).
+    std::function<void()> beforeShutdown;
     // Step 7 hook for the automation driver and tests, after drawing.
     std::function<void()> afterRender;
     // After each whole frame, with the wall-clock seconds its work took (--frame-stats).

@@ -453,7 +453,7 @@ GameObject* Scene::Copy(const Template& tpl, GameObject* parent, const Vec3* wor
     return root;
 }
 
-bool Scene::Load(const Template& sceneFile) {
+bool Scene::Load(const Template& sceneFile, const std::function<void()>& beforeCreationWork) {
     auto it = sceneFile.data.find("objects");
     if (it == sceneFile.data.end() || !it->is_array()) {
         Log::Error(sceneFile.path + ": a scene file needs an \"objects\" list");
@@ -478,6 +478,7 @@ bool Scene::Load(const Template& sceneFile) {
         return false;
     }
     FinishBuild(ctx, nullptr);
+    if (beforeCreationWork) beforeCreationWork();
     // Every object's creation work runs before any first-frame work.
     AwakePending();
     return true;

@@ -196,7 +196,9 @@ class Scene {
     GameObject* Instantiate(const Template& tpl, GameObject* parent, Vec3 worldPos, Quat worldRot);
     GameObject* Instantiate(const Template& tpl, GameObject* parent = nullptr);
     // Builds every root object of a scene file, then runs all creation work.
-    bool Load(const Template& sceneFile);
+    // `beforeCreationWork` runs once every object exists, before any creation work
+    // (the controllers' owner takes them there).
+    bool Load(const Template& sceneFile, const std::function<void()>& beforeCreationWork = {});
 
     // Takes effect at the end of the frame (FlushDestroyed), children included.
     void Destroy(GameObject* obj);

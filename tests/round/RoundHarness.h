@@ -2,6 +2,7 @@
 // A small headless game for round tests: engine, physics, animation and the
 // visibility pass, a scene with the round's controllers, the level root and the
 // player's line, and helpers to draw, start a round and watch it.
+#include "app/Controllers.h"
 #include "drawing/DrawLineCtrl.h"
 #include "levels/SetLevelCtrl.h"
 #include "levels/XMLFileCtrl.h"
@@ -43,6 +44,7 @@ inline const char* TEST_SCENE = R"({"objects": [
     "spriteArrowLeft": "Sprites/Arrow/ArrowLeft", "spriteArrowRight": "Sprites/Arrow/ArrowRight",
     "particleCryDestroy": "Prefab/ParticleCryDestroy", "particleSexDestroy": "Prefab/ParticleSexDestroy",
     "particleChangeToSmile": "Prefab/ParticleChangeToSmile", "particleChangeToAngry": "Prefab/ParticleChangeToAngry"}]},
+  {"name": "AudioCtrl", "components": [{"type": "AudioCtrl"}]},
   {"name": "AddForceCtrl", "components": [{"type": "AddForceCtrl", "forceScale": 6}]},
   {"name": "JudgeCtrl", "components": [{"type": "JudgeCtrl", "SetLevelCtrl": "/LevelRoot"}]},
   {"name": "ParticleCtrl", "components": [{"type": "ParticleCtrl"}]},
@@ -67,6 +69,8 @@ class Game {
         XMLFileCtrl::SetLevelFilePath(levelFile);
         Input::SetScreenSize(1920, 1080);
         engine = std::make_unique<Engine>();
+        controllers = std::make_unique<ControllerOwner>(*engine);
+        OwnTheControllers(*controllers);
         physics = std::make_unique<PhysicsWorld>(Vec2{0, -9.81f});
         engine->AddSystem(physics.get());
         engine->AddSystem(&animation);
@@ -75,7 +79,7 @@ class Game {
         Round::Current().NewGame();
         if (level > 0) PlayerData::SetLevelNowPlay(level);
         Template scene{"test scene", nlohmann::json::parse(sceneText)};
-        engine->GetScene().Load(scene);
+        controllers->Load(scene, false); // the scene's own controllers; no others are made
         Frames(1); // first-frame work: the level is built
     }
     ~Game() {
@@ -83,6 +87,7 @@ class Game {
         engine->RemoveSystem(&animation);
         engine->RemoveSystem(physics.get());
         engine.reset();
+        controllers.reset();
         physics.reset();
         PlayerData::SetIsStarting(false);
     }
@@ -132,6 +137,7 @@ class Game {
     }
 
     std::unique_ptr<Engine> engine;
+    std::unique_ptr<ControllerOwner> controllers; // outlives the engine's shutdown
     std::unique_ptr<PhysicsWorld> physics;
     AnimationSystem animation;
     VisibilitySystem visibility;
