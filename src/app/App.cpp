@@ -22,6 +22,7 @@
 #include "platform/StopSignals.h"
 #include "platform/Time.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstring>
@@ -90,104 +91,112 @@ bool ParseUnsigned(std::string_view s, uint64_t& out) {
 }
 } // namespace
 
+namespace {
+// An option followed by its value: what the value is (for the message when it is
+// missing) and how it is read (false, with the message, when it is bad).
+struct ValueOption {
+    std::string_view name;
+    const char* needs;
+    bool (*read)(const char* value, AppOptions& out, std::string& error);
+};
+
+bool ReadSeed(const char* v, AppOptions& out, std::string& error) {
+    uint64_t seed;
+    if (!ParseUnsigned(v, seed)) {
+        error = "--seed needs a whole number, not \"" + std::string(v) + "\"";
+        return false;
+    }
+    out.seed = seed;
+    return true;
+}
+
+bool ReadScreen(const char* v, AppOptions& out, std::string& error) {
+    std::string_view s = v;
+    auto x = s.find('x');
+    uint64_t w = 0, h = 0;
+    if (x == std::string_view::npos || !ParseUnsigned(s.substr(0, x), w) || !ParseUnsigned(s.substr(x + 1), h) ||
+        w < 64 || h < 64 || w > 16384 || h > 16384) {
+        error = "--screen needs WIDTHxHEIGHT in pixels, like 1920x1080";
+        return false;
+    }
+    out.screenWidth = int(w);
+    out.screenHeight = int(h);
+    return true;
+}
+
+bool ReadMonkey(const char* v, AppOptions& out, std::string& error) {
+    if (!ParseUnsigned(v, out.monkeyEvents) || out.monkeyEvents == 0) {
+        error = "--monkey needs a number of events, not \"" + std::string(v) + "\"";
+        return false;
+    }
+    return true;
+}
+
+bool ReadService(const char* v, AppOptions& out, std::string& error) {
+    std::string_view s = v;
+    auto eq = s.find('=');
+    auto dot = s.find('.');
+    if (eq == std::string_view::npos || dot == std::string_view::npos || dot == 0 || dot + 1 >= eq) {
+        error = "--service needs NAME.KEY=VALUE, like ads.load-delay=2";
+        return false;
+    }
+    out.serviceSettings[std::string(s.substr(0, eq))] = std::string(s.substr(eq + 1));
+    return true;
+}
+
+// A plain text value stored as it is.
+template <auto Field> bool ReadText(const char* v, AppOptions& out, std::string&) {
+    out.*Field = v;
+    return true;
+}
+
+constexpr ValueOption VALUE_OPTIONS[] = {
+    {"--script", "a file", ReadText<&AppOptions::script>},
+    {"--seed", "a number", ReadSeed},
+    {"--data-dir", "a folder", ReadText<&AppOptions::dataDir>},
+    {"--assets", "a folder", ReadText<&AppOptions::assetsDir>},
+    {"--scene", "a scene name", ReadText<&AppOptions::scene>},
+    {"--level-file", "a file", ReadText<&AppOptions::levelFile>},
+    {"--level-code", "a level code", ReadText<&AppOptions::levelCode>},
+    {"--screen", "WxH", ReadScreen},
+    {"--monkey", "a number of events", ReadMonkey},
+    {"--trace", "a file", ReadText<&AppOptions::trace>},
+    {"--frame-stats", "a file", ReadText<&AppOptions::frameStats>},
+    {"--service", "NAME.KEY=VALUE", ReadService},
+    {"--lang", "a language code, like de or pt_BR", ReadText<&AppOptions::language>},
+};
+
+// An option without a value; false when `a` is none.
+bool SetSwitch(std::string_view a, AppOptions& out) {
+    if (a == "--headless")
+        out.headless = true;
+    else if (a == "--verbose")
+        out.verbose = true;
+    else if (a == "--help" || a == "-h")
+        out.showHelp = true;
+    else if (a == "--version")
+        out.showVersion = true;
+    else
+        return false;
+    return true;
+}
+} // namespace
+
 int ParseCommandLine(int argc, const char* const* argv, AppOptions& out, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
-        auto value = [&](const char* what) -> const char* {
-            if (i + 1 >= argc) {
-                error = std::string(a) + " needs " + what;
-                return nullptr;
-            }
-            return argv[++i];
-        };
-        if (a == "--headless") {
-            out.headless = true;
-        } else if (a == "--script") {
-            const char* v = value("a file");
-            if (!v) return 2;
-            out.script = v;
-        } else if (a == "--seed") {
-            const char* v = value("a number");
-            uint64_t seed;
-            if (!v) return 2;
-            if (!ParseUnsigned(v, seed)) {
-                error = "--seed needs a whole number, not \"" + std::string(v) + "\"";
-                return 2;
-            }
-            out.seed = seed;
-        } else if (a == "--data-dir") {
-            const char* v = value("a folder");
-            if (!v) return 2;
-            out.dataDir = v;
-        } else if (a == "--assets") {
-            const char* v = value("a folder");
-            if (!v) return 2;
-            out.assetsDir = v;
-        } else if (a == "--scene") {
-            const char* v = value("a scene name");
-            if (!v) return 2;
-            out.scene = v;
-        } else if (a == "--level-file") {
-            const char* v = value("a file");
-            if (!v) return 2;
-            out.levelFile = v;
-        } else if (a == "--level-code") {
-            const char* v = value("a level code");
-            if (!v) return 2;
-            out.levelCode = v;
-        } else if (a == "--screen") {
-            const char* v = value("WxH");
-            if (!v) return 2;
-            std::string_view s = v;
-            auto x = s.find('x');
-            uint64_t w = 0, h = 0;
-            if (x == std::string_view::npos || !ParseUnsigned(s.substr(0, x), w) ||
-                !ParseUnsigned(s.substr(x + 1), h) || w < 64 || h < 64 || w > 16384 || h > 16384) {
-                error = "--screen needs WIDTHxHEIGHT in pixels, like 1920x1080";
-                return 2;
-            }
-            out.screenWidth = int(w);
-            out.screenHeight = int(h);
-        } else if (a == "--monkey") {
-            const char* v = value("a number of events");
-            if (!v) return 2;
-            if (!ParseUnsigned(v, out.monkeyEvents) || out.monkeyEvents == 0) {
-                error = "--monkey needs a number of events, not \"" + std::string(v) + "\"";
-                return 2;
-            }
-        } else if (a == "--trace") {
-            const char* v = value("a file");
-            if (!v) return 2;
-            out.trace = v;
-        } else if (a == "--frame-stats") {
-            const char* v = value("a file");
-            if (!v) return 2;
-            out.frameStats = v;
-        } else if (a == "--lang") {
-            const char* v = value("a language code, like de or pt_BR");
-            if (!v) return 2;
-            out.language = v;
-        } else if (a == "--verbose") {
-            out.verbose = true;
-        } else if (a == "--service") {
-            const char* v = value("NAME.KEY=VALUE");
-            if (!v) return 2;
-            std::string_view s = v;
-            auto eq = s.find('=');
-            auto dot = s.find('.');
-            if (eq == std::string_view::npos || dot == std::string_view::npos || dot == 0 || dot + 1 >= eq) {
-                error = "--service needs NAME.KEY=VALUE, like ads.load-delay=2";
-                return 2;
-            }
-            out.serviceSettings[std::string(s.substr(0, eq))] = std::string(s.substr(eq + 1));
-        } else if (a == "--help" || a == "-h") {
-            out.showHelp = true;
-        } else if (a == "--version") {
-            out.showVersion = true;
-        } else {
+        if (SetSwitch(a, out)) continue;
+        auto option = std::find_if(std::begin(VALUE_OPTIONS), std::end(VALUE_OPTIONS),
+                                   [&](const ValueOption& o) { return o.name == a; });
+        if (option == std::end(VALUE_OPTIONS)) {
             error = "unknown argument \"" + std::string(a) + "\"";
             return 2;
         }
+        if (i + 1 >= argc) {
+            error = std::string(a) + " needs " + option->needs;
+            return 2;
+        }
+        if (!option->read(argv[++i], out, error)) return 2;
     }
     if (out.monkeyEvents > 0 && !out.headless) {
         error = "--monkey runs headless only (add --headless)";

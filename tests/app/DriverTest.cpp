@@ -181,7 +181,10 @@ TEST(CommandLine, BadArgumentsAreRefused) {
                             {"twinkiss", "--screen", "100"},
                             {"twinkiss", "--fly", nullptr},
                             {"twinkiss", "--script", nullptr},
-                            {"twinkiss", "--screen", "0x0"}};
+                            {"twinkiss", "--screen", "0x0"},
+                            {"twinkiss", "--monkey", "0"},
+                            {"twinkiss", "--service", "ads=1"},
+                            {"twinkiss", "--monkey", "5"}}; // headless only
     for (auto& args : bad) {
         int argc = args[2] ? 3 : 2;
         AppOptions o;
@@ -198,6 +201,26 @@ TEST(CommandLine, BadArgumentsAreRefused) {
     EXPECT_EQ(*o.seed, 7u);
     EXPECT_EQ(o.screenWidth, 2436);
     EXPECT_EQ(o.dataDir, "/tmp/x");
+
+    // Each option's value lands in its own field.
+    const char* every[] = {"twinkiss",     "--script",       "s.txt",      "--assets",  "a/",
+                           "--scene",      "Sandbox",        "--level-file", "l.xml", "--level-code",
+                           "CODE",         "--trace",        "t.txt",      "--frame-stats", "f.json",
+                           "--service",    "ads.fail=all",   "--headless", "--monkey",  "3",
+                           "--verbose",    "--version",      "--lang",     "pt_BR"};
+    AppOptions e;
+    ASSERT_EQ(ParseCommandLine(int(std::size(every)), every, e, error), 0) << error;
+    EXPECT_EQ(e.script, "s.txt");
+    EXPECT_EQ(e.assetsDir, "a/");
+    EXPECT_EQ(e.scene, "Sandbox");
+    EXPECT_EQ(e.levelFile, "l.xml");
+    EXPECT_EQ(e.levelCode, "CODE");
+    EXPECT_EQ(e.trace, "t.txt");
+    EXPECT_EQ(e.frameStats, "f.json");
+    EXPECT_EQ(e.serviceSettings.at("ads.fail"), "all");
+    EXPECT_EQ(e.monkeyEvents, 3u);
+    EXPECT_EQ(e.language, "pt_BR");
+    EXPECT_TRUE(e.verbose && e.showVersion && e.headless);
 }
 
 TEST(CommandLine, ExitCodesOfTheGameBinary) {
