@@ -485,6 +485,7 @@ void LevelEditor::Update() {
     }
     if (!editing) return;
     if (testing) {
+        PlaceHandles(); // hidden while the level is played
         // The result panel's "Next" leaves the shared level: that is the way back here too.
         if (SharedLevel::Won()) best = std::max(best, SharedLevel::PlayerBest());
         if (!SharedLevel::Active()) BackToEditor();
