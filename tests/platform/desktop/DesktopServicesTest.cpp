@@ -1,7 +1,7 @@
 // The desktop services a player uses in the window, on the real game: the
 // purchase card and the restore from this machine's purchases, sharing into the
 // pictures folder, the rating card, the analytics page that the desktop lacks.
-#include "../screens/GameFixture.h"
+#include "../../screens/GameFixture.h"
 
 #include "drawing/DrawLineCtrl.h"
 #include "platform/Overlay.h"
