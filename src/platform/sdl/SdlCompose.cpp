@@ -156,6 +156,42 @@ PixelsRef Packed(const PixelsRef& src) {
     return p;
 }
 
+PixelsRef JoinPacked(const std::vector<PixelsRef>& bands) {
+    auto p = std::make_shared<Pixels>();
+    p->w = bands.empty() ? 0 : bands[0]->w;
+    p->opaque = true;
+    int cx0 = p->w, cy0 = 0, cx1 = 0, cy1 = 0;
+    bool any = false;
+    for (const PixelsRef& b : bands) {
+        if (b->surface || b->w != p->w) return nullptr;
+        for (int y = 0; y < b->h; ++y)
+            p->rowStart.push_back(uint32_t(p->runs.size()) + b->rowStart[size_t(y)]);
+        p->runs.insert(p->runs.end(), b->runs.begin(), b->runs.end());
+        p->colours.insert(p->colours.end(), b->colours.begin(), b->colours.end());
+        const SDL_Rect& c = b->content;
+        if (c.w > 0 && c.h > 0) {
+            cx0 = std::min(cx0, c.x), cx1 = std::max(cx1, c.x + c.w);
+            if (!any) cy0 = p->h + c.y;
+            cy1 = p->h + c.y + c.h, any = true;
+        }
+        p->opaque = p->opaque && b->opaque;
+        p->h += b->h;
+    }
+    p->rowStart.push_back(uint32_t(p->runs.size()));
+    p->content = any ? SDL_Rect{cx0, cy0, cx1 - cx0, cy1 - cy0} : SDL_Rect{0, 0, 0, 0};
+    p->gen = g_nextGen++;
+    return p;
+}
+
+void Unpack(const Pixels& packed, SDL_Surface* into, int top) {
+    for (int y = 0; y < packed.h; ++y) {
+        Uint32* d = Row(into, top + y);
+        std::fill(d, d + packed.w, 0u);
+        for (uint32_t k = packed.rowStart[size_t(y)]; k < packed.rowStart[size_t(y) + 1]; ++k)
+            std::fill(d + packed.runs[k].from, d + packed.runs[k].to, packed.colours[k]);
+    }
+}
+
 void Blit(SDL_Surface* frame, const SDL_Rect& clip, const Pixels& src, int x, int y, Tint tint) {
     SDL_Rect box;
     if ((!src.surface && src.colours.empty()) || !Intersect(clip, {x, y, src.w, src.h}, box)) return;

@@ -60,6 +60,10 @@ bool TakePremultiplied(SDL_Surface* s, bool& opaque, PixelsRef& out);
 // The same picture packed as runs of one colour where that is much smaller, else `src`.
 // Only Blit draws a packed picture (no resized or turned copies are made of one).
 PixelsRef Packed(const PixelsRef& src);
+// Packed bands of one picture, top to bottom, as one; null if one of them is not packed.
+PixelsRef JoinPacked(const std::vector<PixelsRef>& bands);
+// A packed picture's pixels into the ARGB8888 surface `into`, from row `top` down.
+void Unpack(const Pixels& packed, SDL_Surface* into, int top);
 
 // Drawing on the headless ARGB8888 frame, every call limited to `clip`, so a part
 // of the frame drawn again is pixel for pixel what a whole redraw gives.

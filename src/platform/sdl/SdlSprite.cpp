@@ -601,13 +601,16 @@ void PrefetchFirstRasters(SDL_Renderer* renderer, uint64_t serial, const std::ve
         std::string attributes; // empty: the whole picture
         SDL_Surface* s = nullptr;
         std::string error;
+        // A backdrop's band, premultiplied and packed where it can be: the whole picture's
+        // pixels are then never held at once.
+        PixelsRef pixels;
     };
     std::vector<Band> bands;
     for (size_t i = 0; i < jobs.size(); ++i) {
         const Job& j = jobs[i];
         int count = BackgroundRasters() && j.d->viewBox[2] > 0 ? BandCount(j.w, j.h) : 1;
         if (count == 1) {
-            bands.push_back(Band{i, 0, j.h, {}, nullptr, {}});
+            bands.push_back(Band{i, 0, j.h, {}, nullptr, {}, {}});
             continue;
         }
         const int fullW = j.part ? j.key[4] : j.w, fullH = j.part ? j.key[5] : j.h;
@@ -615,7 +618,8 @@ void PrefetchFirstRasters(SDL_Renderer* renderer, uint64_t serial, const std::ve
         for (int k = 0; k < count; ++k) {
             int from = j.h * k / count, to = j.h * (k + 1) / count;
             bands.push_back(Band{i, from, to - from,
-                                 PartAttributes(*j.d, fullW, fullH, {x0, y0 + from, j.w, to - from}), nullptr, {}});
+                                 PartAttributes(*j.d, fullW, fullH, {x0, y0 + from, j.w, to - from}), nullptr, {},
+                                 {}});
         }
     }
     if (bands.size() < 2) return;
@@ -625,7 +629,16 @@ void PrefetchFirstRasters(SDL_Renderer* renderer, uint64_t serial, const std::ve
             Band& b = bands[i];
             const Job& j = jobs[b.job];
             b.s = RenderSvg(*j.d, j.w, b.rows, b.attributes.empty() ? j.attributes : b.attributes);
-            if (!b.s) b.error = SDL_GetError();
+            if (!b.s) {
+                b.error = SDL_GetError();
+                continue;
+            }
+            bool opaque = false;
+            if (j.part && g_keepPixels && !b.attributes.empty() && TakePremultiplied(b.s, opaque, b.pixels)) {
+                b.s = nullptr;
+                if (!b.pixels) b.error = "cannot keep the pixels";
+                else b.pixels = Packed(b.pixels);
+            }
         }
     };
     std::vector<std::thread> helpers;
@@ -644,6 +657,28 @@ void PrefetchFirstRasters(SDL_Renderer* renderer, uint64_t serial, const std::ve
         SDL_Surface* whole = end - b == 1 ? bands[b].s : nullptr;
         for (size_t k = b; k < end; ++k)
             if (!bands[k].error.empty() && j.error.empty()) j.error = bands[k].error;
+        if (bands[b].pixels && j.error.empty()) { // a backdrop's premultiplied bands
+            std::vector<PixelsRef> parts;
+            for (size_t k = b; k < end; ++k)
+                parts.push_back(bands[k].pixels);
+            j.t.w = j.w, j.t.h = j.h;
+            j.t.pixels = JoinPacked(parts);
+            if (!j.t.pixels) { // some band would not pack: the bands as one picture
+                SDL_Surface* all = SDL_CreateRGBSurfaceWithFormat(0, j.w, j.h, 32, SDL_PIXELFORMAT_ARGB8888);
+                for (size_t k = b; all && k < end; ++k) {
+                    const struct Pixels& p = *bands[k].pixels; // the type, not the function
+                    if (!p.surface) Unpack(p, all, bands[k].y);
+                    for (int y = 0; p.surface && y < p.h; ++y)
+                        std::memcpy(static_cast<Uint8*>(all->pixels) + size_t(bands[k].y + y) * size_t(all->pitch),
+                                    static_cast<const Uint8*>(p.surface->pixels) + size_t(y) * size_t(p.surface->pitch),
+                                    size_t(j.w) * 4);
+                }
+                j.t.pixels = MakePixels(all);
+            }
+            if (j.t.pixels) j.t.opaque = j.t.pixels->opaque;
+            b = end;
+            continue;
+        }
         if (!whole && j.error.empty()) {
             whole = SDL_CreateRGBSurfaceWithFormat(0, j.w, j.h, 32, bands[b].s->format->format);
             if (!whole) j.error = SDL_GetError();

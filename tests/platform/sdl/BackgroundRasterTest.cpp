@@ -13,6 +13,13 @@ class BackgroundRasters : public RenderFixture {
     BackgroundRasters() {
         StartRenderer(960, 540, false, true);
         MakeCamera(2.5f);
+        // Bigger than the screen: its part on screen is made in bands and packed.
+        Build({{"name", "bg"},
+               {"components",
+                {{{"type", "SpriteRenderer"},
+                  {"sprite", "Sprites/Test/Backdrop"},
+                  {"sortingLayer", "BackGround"},
+                  {"size", {9, 5}}}}}});
     }
     // Frames until the worker has handed over more rasters than `count` (a few seconds at most).
     bool FramesUntilRastersPast(int count) {
@@ -63,6 +70,7 @@ TEST_F(BackgroundRasters, AHiddenPanelsPicturesAreMadeAheadAndItsFirstFrameMakes
               {"components",
                {{{"type", "RectTransform"}, {"sizeDelta", {400, 300}}},
                 {{"type", "Image"}, {"sprite", "Sprites/Test/Green"}}}}}}}});
+    engine.RunFrames(1, 1.0 / 60); // the first frame makes what it shows
     const int before = RenderSystem::PicturesRasterized();
     ASSERT_TRUE(FramesUntilRastersPast(before)); // never shown, yet made
     const int ahead = RenderSystem::PicturesRasterized();
