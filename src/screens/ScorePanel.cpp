@@ -7,6 +7,7 @@
 #include "round/Round.h"
 #include "screens/Stars.h"
 #include "screens/UIController.h"
+#include "screens/WinSequence.h"
 
 
 void UIController::ScorePanelActiveControll(bool show) {
@@ -15,6 +16,7 @@ void UIController::ScorePanelActiveControll(bool show) {
         Log::Error("UIController: the result panel \"ScorePanel\" is missing");
         return;
     }
+    const bool opening = show && !scorePanel->ActiveSelf();
     if (show != scorePanel->ActiveSelf()) {
         scorePanel->SetActive(show);
         panelOpen = show;
@@ -34,6 +36,7 @@ void UIController::ScorePanelActiveControll(bool show) {
         SharedLevel::RecordWin(score);
         if (scorePanelAnimator) scorePanelAnimator->SetBool("GotNewMaxScore", beaten);
         ShowResultStars(Stars::ForScore(score, SharedLevel::Current().authorBest));
+        WinSequence::Instance()->CardOpened(score, SharedLevel::Current().authorBest, opening);
         SetLabel(scoreMaxText, "Best Score:" + std::to_string(SharedLevel::PlayerBest()), "best score");
         return;
     }
@@ -42,5 +45,6 @@ void UIController::ScorePanelActiveControll(bool show) {
     if (best) PlayerData::SaveMaxScoreToData(score);
     if (scorePanelAnimator) scorePanelAnimator->SetBool("GotNewMaxScore", best);
     ShowResultStars(Stars::ForScore(score, LevelInfo::Get(level).par));
+    WinSequence::Instance()->CardOpened(score, LevelInfo::Get(level).par, opening);
     SetLabel(scoreMaxText, "Best Score:" + std::to_string(PlayerData::ReadMaxScore(true)), "best score");
 }

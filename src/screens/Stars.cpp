@@ -25,6 +25,14 @@ int Stars::ForScore(int score, int par) {
     return score >= par - TWO_STAR_MARGIN ? 2 : 1;
 }
 
+int Stars::NextAt(int score, int par) {
+    switch (ForScore(score, par)) {
+    case 1: return par - TWO_STAR_MARGIN;
+    case 2: return par;
+    default: return -1;
+    }
+}
+
 int Stars::OfLevel(int level) {
     int best = PlayerData::ReadMaxScoreOfLevel(level);
     return best > 0 ? ForScore(best, LevelInfo::Get(level).par) : 0;

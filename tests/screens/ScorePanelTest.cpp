@@ -1,6 +1,7 @@
 // The result panel: its texts, the stored best score and the animator flags.
 #include "GameFixture.h"
 
+#include "levels/LevelInfo.h"
 #include "platform/Animation.h"
 #include "screens/UIController.h"
 
@@ -94,3 +95,40 @@ TEST_F(GameFixture, OpeningTheResultPanelClosesTheLevelMenu) {
     EXPECT_FALSE(Active("MenuPanel"));
 }
 
+
+TEST_F(GameFixture, NextStarTextSaysWhatTheNextStarNeedsAndHidesAtThree) {
+    LevelInfo::ParseText(R"(<LevelInfo><level n="3" par="970"/><level n="4"/></LevelInfo>)");
+    struct Case {
+        int level, score;
+        const char* next; // nullptr: hidden
+    } cases[] = {{3, 700, "2 stars at 820"}, {3, 819, "2 stars at 820"}, {3, 820, "3 stars at 970"},
+                 {3, 969, "3 stars at 970"}, {3, 970, nullptr},         {3, 1000, nullptr},
+                 {4, 500, nullptr}}; // a level without a par gives three stars
+    for (auto c : cases) {
+        Win(c.level, c.score);
+        if (c.next)
+            Script(std::string("expect active NextStarText true\nexpect text NextStarText \"") + c.next + "\"");
+        else
+            Script("expect active NextStarText false");
+        Ui().ScorePanelActiveControll(false);
+    }
+    LevelInfo::Reset();
+}
+
+TEST_F(GameFixture, TheScoreCountsUpOnALabelOfItsOwnWhileScoreGotTextHoldsTheFinalText) {
+    Win(3, 873);
+    Script(R"(
+        expect text ScoreGotText "Your Score:873"
+        expect active ScoreCountText true
+        wait 0.3
+        expect text ScoreGotText "Your Score:873"
+    )");
+    const std::string midway = Find("ScoreCountText")->GetComponent<Text>()->GetText();
+    EXPECT_NE(midway, "Your Score:873");
+    EXPECT_NE(midway, "Your Score:0");
+    Script(R"(
+        wait 1.5
+        expect active ScoreCountText false
+        expect text ScoreGotText "Your Score:873"
+    )");
+}
