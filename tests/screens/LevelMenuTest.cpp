@@ -399,7 +399,9 @@ TEST_F(LevelMenu, StarsOnTheResultPanelAndOnTheMenuFollowTheScores) {
         Script("call LevelRoot ShowLevelChosed " + std::to_string(w.level));
         // The level text follows a level built by a script's call too.
         EXPECT_EQ(TextOf("LevelNowText"), "Level:" + std::to_string(w.level));
-        Script("call UIController ChangeScoreText " + std::to_string(w.score) + "\ncall UIController JudedSuccess");
+        // The stars fly in one by one: read them once they have landed.
+        Script("call UIController ChangeScoreText " + std::to_string(w.score) +
+               "\ncall UIController JudedSuccess\nwait 1.5");
         EXPECT_EQ(resultStars(), w.stars) << "level " << w.level << " score " << w.score;
         // The stars start from the first place.
         EXPECT_EQ(earned("/Canvas/ScorePanel/Card/StarLeft"), w.stars > 0);
