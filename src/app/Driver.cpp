@@ -122,85 +122,103 @@ Driver::Outcome Driver::Execute(const ScriptCommand& c, int line) {
         Frames(c.frames);
         return Outcome::Ok;
     case Kind::Touch:
-        if (c.phase == ScriptCommand::Phase::Up)
-            Input::FingerUp(c.finger);
-        else if (c.phase == ScriptCommand::Phase::Down)
-            Input::FingerDown(c.finger, c.at);
-        else
-            Input::FingerMove(c.finger, c.at);
-        Frames(1);
-        return Outcome::Ok;
-    case Kind::Draw: {
-        Camera* cam = Camera::Main();
-        if (!cam) return Fail(line, "draw: there is no main camera");
-        std::vector<Vec2> pts;
-        for (Vec2 p : c.points) {
-            Vec3 s = cam->WorldToScreenPoint({p.x, p.y, 0});
-            pts.push_back({s.x, s.y});
-        }
-        Input::FingerDown(0, pts[0]);
-        Frames(1);
-        for (size_t i = 1; i < pts.size(); ++i) {
-            Input::FingerMove(0, pts[i]);
-            Frames(1);
-        }
-        Input::FingerUp(0);
-        Frames(1);
-        return Outcome::Ok;
-    }
+        return Touch(c);
+    case Kind::Draw:
+        return Draw(c, line);
     case Kind::Click:
         return Click(w[1], line);
-    case Kind::Call: {
-        GameObject* o = FindTarget(w[1]);
-        if (!o) return Fail(line, "call: no object \"" + w[1] + "\"");
-        if (o->SendMessage(w[2], c.arg) == 0)
-            return Fail(line, "call: nothing on \"" + w[1] + "\" offers " + w[2]);
-        Frames(1);
-        return Outcome::Ok;
-    }
+    case Kind::Call:
+        return Call(c, line);
     case Kind::Back:
         Input::PressBack();
-        Frames(1);
-        return Outcome::Ok;
+        break;
     case Kind::Type:
         Input::TypeText(w[1]);
-        Frames(1);
-        return Outcome::Ok;
+        break;
     case Kind::Key:
         Input::PressKey(Input::Key(c.key));
-        Frames(1);
-        return Outcome::Ok;
+        break;
     case Kind::SetPref:
         return Set(c, line);
-    case Kind::Service: {
-        std::string why = c.service->Command({w.begin() + 2, w.end()});
-        if (!why.empty()) return Error(line, "service " + w[1] + ": " + why);
-        Frames(1);
-        return Outcome::Ok;
-    }
+    case Kind::Service:
+        return Service(c, line);
     case Kind::Expect: {
         std::string failed = Check(c);
         return failed.empty() ? Outcome::Ok : Fail(line, failed);
     }
-    case Kind::Dump: {
-        std::ofstream out(w[1]);
-        out << Json::Text(Dump(), 2) << "\n";
-        if (!out) return Fail(line, "dump: cannot write " + w[1]);
-        return Outcome::Ok;
-    }
-    case Kind::Screenshot: {
-        RenderSystem* render = RenderSystem::Current();
-        if (!render) return Fail(line, "screenshot: nothing is drawn (no renderer)");
-        render->ForceRedraw();
-        render->Render();
-        auto png = EncodePng(render->Capture());
-        if (png.empty() || !WriteFile(w[1], png)) return Fail(line, "screenshot: cannot write " + w[1]);
-        return Outcome::Ok;
-    }
+    case Kind::Dump:
+        return WriteDump(w[1], line);
+    case Kind::Screenshot:
+        return Screenshot(w[1], line);
     case Kind::Quit:
         quit = true;
         return Outcome::Ok;
     }
+    Frames(1); // a key or the back action, and the frame that hears it
+    return Outcome::Ok;
+}
+
+Driver::Outcome Driver::Touch(const ScriptCommand& c) {
+    if (c.phase == ScriptCommand::Phase::Up)
+        Input::FingerUp(c.finger);
+    else if (c.phase == ScriptCommand::Phase::Down)
+        Input::FingerDown(c.finger, c.at);
+    else
+        Input::FingerMove(c.finger, c.at);
+    Frames(1);
+    return Outcome::Ok;
+}
+
+Driver::Outcome Driver::Draw(const ScriptCommand& c, int line) {
+    Camera* cam = Camera::Main();
+    if (!cam) return Fail(line, "draw: there is no main camera");
+    std::vector<Vec2> pts;
+    for (Vec2 p : c.points) {
+        Vec3 s = cam->WorldToScreenPoint({p.x, p.y, 0});
+        pts.push_back({s.x, s.y});
+    }
+    Input::FingerDown(0, pts[0]);
+    Frames(1);
+    for (size_t i = 1; i < pts.size(); ++i) {
+        Input::FingerMove(0, pts[i]);
+        Frames(1);
+    }
+    Input::FingerUp(0);
+    Frames(1);
+    return Outcome::Ok;
+}
+
+Driver::Outcome Driver::Call(const ScriptCommand& c, int line) {
+    const auto& w = c.words;
+    GameObject* o = FindTarget(w[1]);
+    if (!o) return Fail(line, "call: no object \"" + w[1] + "\"");
+    if (o->SendMessage(w[2], c.arg) == 0) return Fail(line, "call: nothing on \"" + w[1] + "\" offers " + w[2]);
+    Frames(1);
+    return Outcome::Ok;
+}
+
+Driver::Outcome Driver::Service(const ScriptCommand& c, int line) {
+    const auto& w = c.words;
+    std::string why = c.service->Command({w.begin() + 2, w.end()});
+    if (!why.empty()) return Error(line, "service " + w[1] + ": " + why);
+    Frames(1);
+    return Outcome::Ok;
+}
+
+Driver::Outcome Driver::WriteDump(const std::string& path, int line) {
+    std::ofstream out(path);
+    out << Json::Text(Dump(), 2) << "\n";
+    if (!out) return Fail(line, "dump: cannot write " + path);
+    return Outcome::Ok;
+}
+
+Driver::Outcome Driver::Screenshot(const std::string& path, int line) {
+    RenderSystem* render = RenderSystem::Current();
+    if (!render) return Fail(line, "screenshot: nothing is drawn (no renderer)");
+    render->ForceRedraw();
+    render->Render();
+    auto png = EncodePng(render->Capture());
+    if (png.empty() || !WriteFile(path, png)) return Fail(line, "screenshot: cannot write " + path);
     return Outcome::Ok;
 }
 
@@ -221,8 +239,23 @@ bool Reachable(Button* b) {
 } // namespace
 
 Driver::Outcome Driver::Click(const std::string& target, int line) {
+    Outcome failed = Outcome::Ok;
+    Selectable* button = Clickable(target, line, failed);
+    if (!button) return failed;
+    // A button still sliding in (or out) is waited for, as a player waits to tap it.
+    for (int waited = 0; Animator* a = MovedBy(button->gameObject); ++waited) {
+        if (waited * frameTime >= CLICK_WAIT_SECONDS)
+            return Fail(line, "click: \"" + target + "\" is still moving (animated by " + a->gameObject->Path() +
+                                  ") after " + std::to_string(int(CLICK_WAIT_SECONDS)) + " s");
+        Frames(1);
+    }
+    if (!button->gameObject->ActiveInHierarchy()) return Fail(line, "click: \"" + target + "\" is hidden");
+    if (!button->interactable) return Fail(line, "click: \"" + target + "\" is not interactable");
+    return Press(button, target, line);
+}
+
+Selectable* Driver::Clickable(const std::string& target, int line, Outcome& failed) {
     // A button, or a toggle by name: either is pressed with a real touch.
-    Selectable* button = nullptr;
     auto colon = target.find(':');
     if (colon != std::string::npos && target.find('/') == std::string::npos) {
         std::string op = target.substr(0, colon), arg = target.substr(colon + 1);
@@ -235,30 +268,21 @@ Driver::Outcome Driver::Click(const std::string& target, int line) {
                     bound.push_back(b);
                     break;
                 }
-        if (bound.empty()) return Fail(line, "click: no active button bound to " + target);
-        button = bound.front();
+        if (bound.empty()) return failed = Fail(line, "click: no active button bound to " + target), nullptr;
         for (auto* b : bound)
-            if (b->interactable && Reachable(b)) {
-                button = b;
-                break;
-            }
-    } else {
-        GameObject* o = FindTarget(target);
-        if (!o) return Fail(line, "click: no object \"" + target + "\"");
-        if (!o->ActiveInHierarchy()) return Fail(line, "click: \"" + target + "\" is hidden");
-        button = o->GetComponent<Button>();
-        if (!button) button = o->GetComponent<Toggle>();
-        if (!button) return Fail(line, "click: \"" + target + "\" is not a button or a toggle");
+            if (b->interactable && Reachable(b)) return b;
+        return bound.front();
     }
-    // A button still sliding in (or out) is waited for, as a player waits to tap it.
-    for (int waited = 0; Animator* a = MovedBy(button->gameObject); ++waited) {
-        if (waited * frameTime >= CLICK_WAIT_SECONDS)
-            return Fail(line, "click: \"" + target + "\" is still moving (animated by " + a->gameObject->Path() +
-                                  ") after " + std::to_string(int(CLICK_WAIT_SECONDS)) + " s");
-        Frames(1);
-    }
-    if (!button->gameObject->ActiveInHierarchy()) return Fail(line, "click: \"" + target + "\" is hidden");
-    if (!button->interactable) return Fail(line, "click: \"" + target + "\" is not interactable");
+    GameObject* o = FindTarget(target);
+    if (!o) return failed = Fail(line, "click: no object \"" + target + "\""), nullptr;
+    if (!o->ActiveInHierarchy()) return failed = Fail(line, "click: \"" + target + "\" is hidden"), nullptr;
+    Selectable* button = o->GetComponent<Button>();
+    if (!button) button = o->GetComponent<Toggle>();
+    if (!button) failed = Fail(line, "click: \"" + target + "\" is not a button or a toggle");
+    return button;
+}
+
+Driver::Outcome Driver::Press(Selectable* button, const std::string& target, int line) {
     // A real press where the button is, so whatever covers it gets the touch instead.
     auto* rect = button->gameObject->GetComponent<RectTransform>();
     if (!rect) {
@@ -296,102 +320,131 @@ Driver::Outcome Driver::Set(const ScriptCommand& c, int line) {
     return Outcome::Ok;
 }
 
-std::string Driver::Check(const ScriptCommand& c) {
-    const auto& w = c.words;
-    if (c.kind != ScriptCommand::Kind::Expect) return "not a check: " + (w.empty() ? std::string() : w[0]);
-    const std::string& what = w[1];
-    auto quote = [](const std::string& s) { return "\"" + s + "\""; };
+namespace {
+// One step per kind of check: empty when it holds, else what was expected and found.
+std::string Quote(const std::string& s) { return "\"" + s + "\""; }
 
-    if (what == "service") {
-        const std::string& op = w[3];
-        int calls = c.service->Calls(op);
-        if (double(calls) != c.number)
-            return "expect service " + w[2] + " " + op + ": expected " + w[4] + " calls, found " +
-                   std::to_string(calls);
-        if (w.size() == 6 && c.service->LastArgument(op).find(w[5]) == std::string::npos)
-            return "expect service " + w[2] + " " + op + ": the last argument \"" +
-                   c.service->LastArgument(op) + "\" does not contain \"" + w[5] + "\"";
-        return {};
+std::string CheckService(const ScriptCommand& c) {
+    const auto& w = c.words;
+    const std::string& op = w[3];
+    int calls = c.service->Calls(op);
+    if (double(calls) != c.number)
+        return "expect service " + w[2] + " " + op + ": expected " + w[4] + " calls, found " + std::to_string(calls);
+    if (w.size() == 6 && c.service->LastArgument(op).find(w[5]) == std::string::npos)
+        return "expect service " + w[2] + " " + op + ": the last argument \"" + c.service->LastArgument(op) +
+               "\" does not contain \"" + w[5] + "\"";
+    return {};
+}
+
+std::string CheckText(const ScriptCommand& c) {
+    const auto& w = c.words;
+    Text* t = TextOf(FindTarget(w[2]));
+    if (!t) return "expect text: no text at " + Quote(w[2]);
+    if (t->GetText() != w[3])
+        return "expect text " + w[2] + ": expected " + Quote(w[3]) + ", found " + Quote(t->GetText());
+    return {};
+}
+
+// active, interactable and toggle: a yes or no read from the object.
+std::string CheckFlag(const ScriptCommand& c) {
+    const auto& w = c.words;
+    const std::string& what = w[1];
+    GameObject* o = FindTarget(w[2]);
+    if (!o) return c.want ? "expect " + what + ": no object " + Quote(w[2]) : std::string();
+    bool found;
+    if (what == "active") {
+        found = o->ActiveInHierarchy();
+    } else if (what == "interactable") {
+        auto* s = o->GetComponent<Selectable>();
+        if (!s) return "expect interactable: " + Quote(w[2]) + " is not a control";
+        found = s->interactable;
+    } else {
+        auto* t = o->GetComponent<Toggle>();
+        if (!t) return "expect toggle: " + Quote(w[2]) + " is not a toggle";
+        found = t->IsOn();
     }
-    if (what == "text") {
-        Text* t = TextOf(FindTarget(w[2]));
-        if (!t) return "expect text: no text at " + quote(w[2]);
-        if (t->GetText() != w[3])
-            return "expect text " + w[2] + ": expected " + quote(w[3]) + ", found " + quote(t->GetText());
-        return {};
+    if (found != c.want)
+        return "expect " + what + " " + w[2] + ": expected " + w[3] + ", found " + (found ? "true" : "false");
+    return {};
+}
+
+std::string CheckTag(const ScriptCommand& c) {
+    const auto& w = c.words;
+    GameObject* o = FindTarget(w[2]);
+    if (!o) return "expect tag: no object " + Quote(w[2]);
+    if (o->Tag() != w[3]) return "expect tag " + w[2] + ": expected " + w[3] + ", found " + Quote(o->Tag());
+    return {};
+}
+
+std::string CheckCount(const ScriptCommand& c) {
+    const auto& w = c.words;
+    size_t found = Scene::Current().FindGameObjectsWithTag(w[2]).size();
+    if (double(found) != c.number)
+        return "expect count " + w[2] + ": expected " + w[3] + ", found " + std::to_string(found);
+    return {};
+}
+
+std::string CheckPref(const ScriptCommand& c) {
+    const auto& w = c.words;
+    auto v = Prefs::Store().Lookup(w[2]);
+    if (!v) {
+        if (w[3] == "missing") return {};
+        return "expect pref " + w[2] + ": expected " + w[3] + ", found nothing stored";
     }
-    if (what == "active" || what == "interactable" || what == "toggle") {
-        GameObject* o = FindTarget(w[2]);
-        if (!o) return c.want ? "expect " + what + ": no object " + quote(w[2]) : std::string();
-        bool found;
-        if (what == "active") {
-            found = o->ActiveInHierarchy();
-        } else if (what == "interactable") {
-            auto* s = o->GetComponent<Selectable>();
-            if (!s) return "expect interactable: " + quote(w[2]) + " is not a control";
-            found = s->interactable;
-        } else {
-            auto* t = o->GetComponent<Toggle>();
-            if (!t) return "expect toggle: " + quote(w[2]) + " is not a toggle";
-            found = t->IsOn();
-        }
-        if (found != c.want)
-            return "expect " + what + " " + w[2] + ": expected " + w[3] + ", found " +
-                   (found ? "true" : "false");
-        return {};
-    }
-    if (what == "tag") {
-        GameObject* o = FindTarget(w[2]);
-        if (!o) return "expect tag: no object " + quote(w[2]);
-        if (o->Tag() != w[3])
-            return "expect tag " + w[2] + ": expected " + w[3] + ", found " + quote(o->Tag());
-        return {};
-    }
-    if (what == "count") {
-        size_t found = Scene::Current().FindGameObjectsWithTag(w[2]).size();
-        if (double(found) != c.number)
-            return "expect count " + w[2] + ": expected " + w[3] + ", found " + std::to_string(found);
-        return {};
-    }
-    if (what == "pref") {
-        auto v = Prefs::Store().Lookup(w[2]);
-        if (!v) {
-            if (w[3] == "missing") return {};
-            return "expect pref " + w[2] + ": expected " + w[3] + ", found nothing stored";
-        }
-        if (w[3] == "missing" || !SameValue(PrefJson(*v), w[3]))
-            return "expect pref " + w[2] + ": expected " + w[3] + ", found " + PrefValueText(*v);
-        return {};
-    }
-    if (what == "state") {
-        auto v = Inspect::Get(w[2]);
-        if (!v) return "expect state: nothing registered as " + quote(w[2]);
-        if (!SameValue(*v, w[3]))
-            return "expect state " + w[2] + ": expected " + w[3] + ", found " + Json::Text(*v);
-        return {};
-    }
-    if (what == "log") {
-        if (!Log::Contains(w[2])) return "expect log: no line contains " + quote(w[2]);
-        return {};
-    }
-    if (what == "image") {
-        GameObject* o = FindTarget(w[2]);
-        auto* img = o ? o->GetComponent<Image>() : nullptr;
-        if (!img) return "expect image: no image at " + quote(w[2]);
-        std::string found = img->sprite ? img->sprite->path : "none";
-        bool ok = w[3] == "none" ? !img->sprite
-                                 : found.size() >= w[3].size() &&
-                                       found.compare(found.size() - w[3].size(), w[3].size(), w[3]) == 0;
-        if (!ok) return "expect image " + w[2] + ": expected " + w[3] + ", found " + found;
-        return {};
-    }
-    // slider: the only check left after reading
+    if (w[3] == "missing" || !SameValue(PrefJson(*v), w[3]))
+        return "expect pref " + w[2] + ": expected " + w[3] + ", found " + PrefValueText(*v);
+    return {};
+}
+
+std::string CheckState(const ScriptCommand& c) {
+    const auto& w = c.words;
+    auto v = Inspect::Get(w[2]);
+    if (!v) return "expect state: nothing registered as " + Quote(w[2]);
+    if (!SameValue(*v, w[3])) return "expect state " + w[2] + ": expected " + w[3] + ", found " + Json::Text(*v);
+    return {};
+}
+
+std::string CheckLog(const ScriptCommand& c) {
+    if (!Log::Contains(c.words[2])) return "expect log: no line contains " + Quote(c.words[2]);
+    return {};
+}
+
+std::string CheckImage(const ScriptCommand& c) {
+    const auto& w = c.words;
+    GameObject* o = FindTarget(w[2]);
+    auto* img = o ? o->GetComponent<Image>() : nullptr;
+    if (!img) return "expect image: no image at " + Quote(w[2]);
+    std::string found = img->sprite ? img->sprite->path : "none";
+    bool ok = w[3] == "none" ? !img->sprite
+                             : found.size() >= w[3].size() &&
+                                   found.compare(found.size() - w[3].size(), w[3].size(), w[3]) == 0;
+    if (!ok) return "expect image " + w[2] + ": expected " + w[3] + ", found " + found;
+    return {};
+}
+
+std::string CheckSlider(const ScriptCommand& c) {
+    const auto& w = c.words;
     GameObject* o = FindTarget(w[2]);
     auto* s = o ? o->GetComponent<Slider>() : nullptr;
-    if (!s) return "expect slider: no slider at " + quote(w[2]);
+    if (!s) return "expect slider: no slider at " + Quote(w[2]);
     if (std::fabs(s->Value() - c.number) > 1e-3)
         return "expect slider " + w[2] + ": expected " + w[3] + ", found " + std::to_string(s->Value());
     return {};
+}
+
+const std::pair<std::string_view, std::string (*)(const ScriptCommand&)> CHECKS[] = {
+    {"service", CheckService}, {"text", CheckText},   {"active", CheckFlag}, {"interactable", CheckFlag},
+    {"toggle", CheckFlag},     {"tag", CheckTag},     {"count", CheckCount}, {"pref", CheckPref},
+    {"state", CheckState},     {"log", CheckLog},     {"image", CheckImage}, {"slider", CheckSlider},
+};
+} // namespace
+
+std::string Driver::Check(const ScriptCommand& c) {
+    const auto& w = c.words;
+    if (c.kind != ScriptCommand::Kind::Expect) return "not a check: " + (w.empty() ? std::string() : w[0]);
+    for (auto& [what, check] : CHECKS)
+        if (w[1] == what) return check(c);
+    return CheckSlider(c); // the reader lets no other kind through
 }
 
 nlohmann::json Driver::Dump() {

@@ -49,6 +49,8 @@
 #include <string>
 #include <vector>
 
+class Selectable;
+
 class Driver {
   public:
     explicit Driver(Engine& engine, double frameTime = 1.0 / 60.0);
@@ -73,6 +75,17 @@ class Driver {
     Outcome Error(int line, const std::string& why);
     Outcome Set(const ScriptCommand& c, int line);
     Outcome Click(const std::string& target, int line);
+    // The commands' own steps.
+    Outcome Touch(const ScriptCommand& c);
+    Outcome Draw(const ScriptCommand& c, int line);
+    Outcome Call(const ScriptCommand& c, int line);
+    Outcome Service(const ScriptCommand& c, int line);
+    Outcome WriteDump(const std::string& path, int line);
+    Outcome Screenshot(const std::string& path, int line);
+    // Click's steps: the control a target names (a path, or OPERATION:ARG of a
+    // binding), and a finger's press on it once nothing moves it.
+    Selectable* Clickable(const std::string& target, int line, Outcome& failed);
+    Outcome Press(Selectable* button, const std::string& target, int line);
     // How long a click waits for a button that an animation is still moving.
     static constexpr double CLICK_WAIT_SECONDS = 2;
 

@@ -124,97 +124,115 @@ bool ParseExpect(ScriptCommand& c, std::string& error) {
     return error = "expect: unknown check \"" + what + "\"", false;
 }
 
+bool ParseWait(double frameTime, ScriptCommand& c, std::string& error) {
+    const auto& w = c.words;
+    c.kind = Kind::Wait;
+    double s;
+    if (w.size() != 2 || !ParseNumber(w[1], s) || s < 0) return error = "usage: wait SECONDS", false;
+    if (std::round(s / frameTime) > MAX_FRAMES) return error = "wait: " + w[1] + " seconds is too long", false;
+    c.frames = int(std::round(s / frameTime));
+    return true;
+}
+
+bool ParseFrames(ScriptCommand& c, std::string& error) {
+    const auto& w = c.words;
+    c.kind = Kind::Frames;
+    double n;
+    if (w.size() != 2 || !ParseNumber(w[1], n) || n < 0 || n != std::floor(n))
+        return error = "usage: frames N", false;
+    if (n > MAX_FRAMES) return error = "frames: " + w[1] + " frames are too many", false;
+    c.frames = int(n);
+    return true;
+}
+
+bool ParseDraw(ScriptCommand& c, std::string& error) {
+    const auto& w = c.words;
+    c.kind = Kind::Draw;
+    if (w.size() < 3) return error = "usage: draw X1,Y1 X2,Y2 ...", false;
+    for (size_t i = 1; i < w.size(); ++i) {
+        double x, y;
+        if (!ParsePoint(w[i], x, y)) return error = "draw: \"" + w[i] + "\" is not a point X,Y", false;
+        if (!OnSomeScreen(x, y)) return error = "draw: \"" + w[i] + "\"" + OFF_SCREEN, false;
+        c.points.push_back({float(x), float(y)});
+    }
+    return true;
+}
+
+bool ParseCall(ScriptCommand& c, std::string& error) {
+    const auto& w = c.words;
+    c.kind = Kind::Call;
+    if (w.size() != 3 && w.size() != 4) return error = "usage: call TARGET METHOD [ARG]", false;
+    if (w.size() == 4) c.arg = TypedArg(w[3]);
+    return true;
+}
+
+bool ParseKey(ScriptCommand& c, std::string& error) {
+    const auto& w = c.words;
+    c.kind = Kind::Key;
+    if (w.size() != 2 || (w[1] != "backspace" && w[1] != "enter")) return error = "usage: key backspace|enter", false;
+    c.key = int(w[1] == "enter" ? Input::Key::Enter : Input::Key::Backspace);
+    return true;
+}
+
+bool ParseSetPref(ScriptCommand& c, std::string& error) {
+    const auto& w = c.words;
+    c.kind = Kind::SetPref;
+    if (w.size() != 4 || w[1] != "pref") return error = "usage: set pref KEY VALUE", false;
+    std::string why;
+    c.store = PlayerData::StoredValueSetter(w[2], w[3], why);
+    if (!c.store) return error = "set pref: " + why, false;
+    return true;
+}
+
+bool ParseService(ScriptCommand& c, std::string& error) {
+    const auto& w = c.words;
+    c.kind = Kind::Service;
+    if (w.size() < 3) return error = "usage: service NAME WORDS...", false;
+    // The words after the name are the service's own: it reads them when it runs them.
+    c.service = Services::FindScripted(w[1]);
+    if (!c.service)
+        return error = "service: no scripted service \"" + w[1] + "\"; there are " + ScriptedServiceList(), false;
+    return true;
+}
+
+// dump and screenshot: a file to write.
+bool ParseFileCommand(ScriptCommand& c, std::string& error) {
+    const auto& w = c.words;
+    const std::string& cmd = w[0];
+    c.kind = cmd == "dump" ? Kind::Dump : Kind::Screenshot;
+    if (w.size() != 2) return error = "usage: " + cmd + " FILE", false;
+    if (!FileName(w[1])) return error = cmd + ": \"" + w[1] + "\" is not a file name", false;
+    return true;
+}
+
+// A command of a fixed number of words and nothing to read from them.
+bool ParseWords(ScriptCommand& c, Kind kind, size_t count, const char* usage, std::string& error) {
+    c.kind = kind;
+    if (c.words.size() != count) return error = usage, false;
+    return true;
+}
+
 bool ParseCommand(double frameTime, ScriptCommand& c, std::string& error) {
     const auto& w = c.words;
     const std::string& cmd = w[0];
-    if (cmd == "wait") {
-        c.kind = Kind::Wait;
-        double s;
-        if (w.size() != 2 || !ParseNumber(w[1], s) || s < 0) return error = "usage: wait SECONDS", false;
-        if (std::round(s / frameTime) > MAX_FRAMES)
-            return error = "wait: " + w[1] + " seconds is too long", false;
-        c.frames = int(std::round(s / frameTime));
-        return true;
-    }
-    if (cmd == "frames") {
-        c.kind = Kind::Frames;
-        double n;
-        if (w.size() != 2 || !ParseNumber(w[1], n) || n < 0 || n != std::floor(n))
-            return error = "usage: frames N", false;
-        if (n > MAX_FRAMES) return error = "frames: " + w[1] + " frames are too many", false;
-        c.frames = int(n);
-        return true;
-    }
+    if (cmd == "wait") return ParseWait(frameTime, c, error);
+    if (cmd == "frames") return ParseFrames(c, error);
     if (cmd == "touch" || cmd == "touch2") return ParseTouch(c, error);
-    if (cmd == "draw") {
-        c.kind = Kind::Draw;
-        if (w.size() < 3) return error = "usage: draw X1,Y1 X2,Y2 ...", false;
-        for (size_t i = 1; i < w.size(); ++i) {
-            double x, y;
-            if (!ParsePoint(w[i], x, y)) return error = "draw: \"" + w[i] + "\" is not a point X,Y", false;
-            if (!OnSomeScreen(x, y)) return error = "draw: \"" + w[i] + "\"" + OFF_SCREEN, false;
-            c.points.push_back({float(x), float(y)});
-        }
-        return true;
-    }
-    if (cmd == "click") {
-        c.kind = Kind::Click;
-        if (w.size() != 2) return error = "usage: click TARGET", false;
-        return true;
-    }
-    if (cmd == "call") {
-        c.kind = Kind::Call;
-        if (w.size() != 3 && w.size() != 4) return error = "usage: call TARGET METHOD [ARG]", false;
-        if (w.size() == 4) c.arg = TypedArg(w[3]);
-        return true;
-    }
-    if (cmd == "back") {
-        c.kind = Kind::Back;
-        if (w.size() != 1) return error = "usage: back", false;
-        return true;
-    }
+    if (cmd == "draw") return ParseDraw(c, error);
+    if (cmd == "click") return ParseWords(c, Kind::Click, 2, "usage: click TARGET", error);
+    if (cmd == "call") return ParseCall(c, error);
+    if (cmd == "back") return ParseWords(c, Kind::Back, 1, "usage: back", error);
     if (cmd == "type") {
         c.kind = Kind::Type;
         if (w.size() != 2 || w[1].empty()) return error = "usage: type \"TEXT\"", false;
         return true;
     }
-    if (cmd == "key") {
-        c.kind = Kind::Key;
-        if (w.size() != 2 || (w[1] != "backspace" && w[1] != "enter")) return error = "usage: key backspace|enter", false;
-        c.key = int(w[1] == "enter" ? Input::Key::Enter : Input::Key::Backspace);
-        return true;
-    }
-    if (cmd == "set") {
-        c.kind = Kind::SetPref;
-        if (w.size() != 4 || w[1] != "pref") return error = "usage: set pref KEY VALUE", false;
-        std::string why;
-        c.store = PlayerData::StoredValueSetter(w[2], w[3], why);
-        if (!c.store) return error = "set pref: " + why, false;
-        return true;
-    }
-    if (cmd == "service") {
-        c.kind = Kind::Service;
-        if (w.size() < 3) return error = "usage: service NAME WORDS...", false;
-        // The words after the name are the service's own: it reads them when it runs them.
-        c.service = Services::FindScripted(w[1]);
-        if (!c.service)
-            return error =
-                       "service: no scripted service \"" + w[1] + "\"; there are " + ScriptedServiceList(),
-                   false;
-        return true;
-    }
+    if (cmd == "key") return ParseKey(c, error);
+    if (cmd == "set") return ParseSetPref(c, error);
+    if (cmd == "service") return ParseService(c, error);
     if (cmd == "expect") return ParseExpect(c, error);
-    if (cmd == "dump" || cmd == "screenshot") {
-        c.kind = cmd == "dump" ? Kind::Dump : Kind::Screenshot;
-        if (w.size() != 2) return error = "usage: " + cmd + " FILE", false;
-        if (!FileName(w[1])) return error = cmd + ": \"" + w[1] + "\" is not a file name", false;
-        return true;
-    }
-    if (cmd == "quit") {
-        c.kind = Kind::Quit;
-        if (w.size() != 1) return error = "usage: quit", false;
-        return true;
-    }
+    if (cmd == "dump" || cmd == "screenshot") return ParseFileCommand(c, error);
+    if (cmd == "quit") return ParseWords(c, Kind::Quit, 1, "usage: quit", error);
     return error = "unknown command \"" + cmd + "\"", false;
 }
 } // namespace
