@@ -124,6 +124,69 @@ std::vector<Setting> SettingsOf(std::string_view name) {
 
 // ---------------------------------------------------------------- XML
 
+namespace {
+// An entry's position, turn and scale, as a code holds them; what is wrong, or empty.
+std::string ReadPlacement(const pugi::xml_node& entry, Piece& p) {
+    float pos[3], rot[4], scale[3];
+    if (!XMLFileCtrl::ParseNumbers(entry.child_value("Pos"), 3, pos)) return "Pos is not three numbers";
+    if (!XMLFileCtrl::ParseNumbers(entry.child_value("Rote"), 4, rot)) return "Rote is not four numbers";
+    if (!XMLFileCtrl::ParseNumbers(entry.child_value("Scale"), 3, scale)) return "Scale is not three numbers";
+    const int limit = 1 << (POS_BITS - 1);
+    if (Hundredths(pos[0]) < -limit || Hundredths(pos[0]) >= limit || Hundredths(pos[1]) < -limit ||
+        Hundredths(pos[1]) >= limit)
+        return "the position lies beyond the " + Number(POS_LIMIT) + " units a code holds";
+    if (Hundredths(pos[2]) != 0) return "the position's z is not 0";
+    const float len = std::sqrt(rot[0] * rot[0] + rot[1] * rot[1] + rot[2] * rot[2] + rot[3] * rot[3]);
+    if (len < 1e-6f) return "Rote is not a rotation";
+    if (std::fabs(rot[0] / len) > 0.01f || std::fabs(rot[1] / len) > 0.01f)
+        return "the piece turns about another axis than z";
+    int deg = int(std::lround(2.0 * std::atan2(double(rot[2]), double(rot[3])) * 180.0 / PI));
+    deg = ((deg % 360) + 360) % 360;
+    p.angle = deg > 180 ? deg - 360 : deg;
+    for (float s : {scale[0], scale[1]})
+        if (s < SCALE_MIN - 0.005f || s > SCALE_MAX + 0.005f)
+            return "a scale outside " + Number(SCALE_MIN) + " to " + Number(SCALE_MAX);
+    if (Hundredths(scale[2]) != 100) return "the scale's z is not 1";
+    p.x = float(Hundredths(pos[0])) / 100.0f;
+    p.y = float(Hundredths(pos[1])) / 100.0f;
+    p.sx = float(Hundredths(scale[0])) / 100.0f;
+    p.sy = float(Hundredths(scale[1])) / 100.0f;
+    return {};
+}
+
+// The piece's own settings that the entry writes, each rounded to its code's step.
+std::string ReadSettings(const pugi::xml_node& entry, Piece& p) {
+    for (const Setting& s : SettingsOf(p.templateName)) {
+        pugi::xml_node el = entry.child(s.element);
+        if (!el) continue;
+        std::vector<float> values(size_t(s.count));
+        if (!XMLFileCtrl::ParseNumbers(el.child_value(), s.count, values.data()))
+            return std::string(s.element) + " is not " + std::to_string(s.count) + " numbers";
+        const float top = s.min + s.step * float((1u << s.bits) - 1u);
+        for (float& v : values) {
+            if (v < s.min - s.step / 2 || v > top + s.step / 2)
+                return std::string(s.element) + " holds a number outside " + Number(s.min) + " to " + Number(top);
+            v = s.min + s.step * std::round((v - s.min) / s.step);
+        }
+        p.settings.emplace_back(s.element, std::move(values));
+    }
+    return {};
+}
+
+std::string ReadEntry(const pugi::xml_node& entry, Piece& p) {
+    if (!entry) return "missing";
+    p.templateName = XMLFileCtrl::TemplateName(entry.child_value("prefab"));
+    if (TemplateIndex(p.templateName) < 0) return "template \"" + p.templateName + "\" is not one a code can name";
+    if (std::string why = ReadPlacement(entry, p); !why.empty()) return why;
+    if (IsTeleport(p.templateName)) {
+        pugi::xml_node tag = entry.child("TransTag");
+        if (!tag) return "a teleport without TransTag";
+        p.channel = int(XMLFileCtrl::SetTransitionTag(tag.child_value()));
+    }
+    return ReadSettings(entry, p);
+}
+} // namespace
+
 bool FromXml(const pugi::xml_node& level, Level& out, std::string& error) {
     out = {};
     int count = 0;
@@ -143,60 +206,11 @@ bool FromXml(const pugi::xml_node& level, Level& out, std::string& error) {
         }
     }
     for (int i = 0; i < count; ++i) {
-        const pugi::xml_node entry = level.child(("childOrderNum" + std::to_string(i)).c_str());
-        auto fail = [&](const std::string& what) {
-            error = "entry " + std::to_string(i) + ": " + what;
-            return false;
-        };
-        if (!entry) return fail("missing");
         Piece p;
-        p.templateName = XMLFileCtrl::TemplateName(entry.child_value("prefab"));
-        if (TemplateIndex(p.templateName) < 0)
-            return fail("template \"" + p.templateName + "\" is not one a code can name");
-        float pos[3], rot[4], scale[3];
-        if (!XMLFileCtrl::ParseNumbers(entry.child_value("Pos"), 3, pos)) return fail("Pos is not three numbers");
-        if (!XMLFileCtrl::ParseNumbers(entry.child_value("Rote"), 4, rot)) return fail("Rote is not four numbers");
-        if (!XMLFileCtrl::ParseNumbers(entry.child_value("Scale"), 3, scale))
-            return fail("Scale is not three numbers");
-        const int limit = 1 << (POS_BITS - 1);
-        if (Hundredths(pos[0]) < -limit || Hundredths(pos[0]) >= limit || Hundredths(pos[1]) < -limit ||
-            Hundredths(pos[1]) >= limit)
-            return fail("the position lies beyond the " + Number(POS_LIMIT) + " units a code holds");
-        if (Hundredths(pos[2]) != 0) return fail("the position's z is not 0");
-        const float len = std::sqrt(rot[0] * rot[0] + rot[1] * rot[1] + rot[2] * rot[2] + rot[3] * rot[3]);
-        if (len < 1e-6f) return fail("Rote is not a rotation");
-        if (std::fabs(rot[0] / len) > 0.01f || std::fabs(rot[1] / len) > 0.01f)
-            return fail("the piece turns about another axis than z");
-        int deg = int(std::lround(2.0 * std::atan2(double(rot[2]), double(rot[3])) * 180.0 / PI));
-        deg = ((deg % 360) + 360) % 360;
-        p.angle = deg > 180 ? deg - 360 : deg;
-        for (float s : {scale[0], scale[1]})
-            if (s < SCALE_MIN - 0.005f || s > SCALE_MAX + 0.005f)
-                return fail("a scale outside " + Number(SCALE_MIN) + " to " + Number(SCALE_MAX));
-        if (Hundredths(scale[2]) != 100) return fail("the scale's z is not 1");
-        p.x = float(Hundredths(pos[0])) / 100.0f;
-        p.y = float(Hundredths(pos[1])) / 100.0f;
-        p.sx = float(Hundredths(scale[0])) / 100.0f;
-        p.sy = float(Hundredths(scale[1])) / 100.0f;
-        if (IsTeleport(p.templateName)) {
-            pugi::xml_node tag = entry.child("TransTag");
-            if (!tag) return fail("a teleport without TransTag");
-            p.channel = int(XMLFileCtrl::SetTransitionTag(tag.child_value()));
-        }
-        for (const Setting& s : SettingsOf(p.templateName)) {
-            pugi::xml_node el = entry.child(s.element);
-            if (!el) continue;
-            std::vector<float> values(size_t(s.count));
-            if (!XMLFileCtrl::ParseNumbers(el.child_value(), s.count, values.data()))
-                return fail(std::string(s.element) + " is not " + std::to_string(s.count) + " numbers");
-            const float top = s.min + s.step * float((1u << s.bits) - 1u);
-            for (float& v : values) {
-                if (v < s.min - s.step / 2 || v > top + s.step / 2)
-                    return fail(std::string(s.element) + " holds a number outside " + Number(s.min) + " to " +
-                                Number(top));
-                v = s.min + s.step * std::round((v - s.min) / s.step);
-            }
-            p.settings.emplace_back(s.element, std::move(values));
+        std::string why = ReadEntry(level.child(("childOrderNum" + std::to_string(i)).c_str()), p);
+        if (!why.empty()) {
+            error = "entry " + std::to_string(i) + ": " + why;
+            return false;
         }
         out.pieces.push_back(std::move(p));
     }
@@ -230,6 +244,48 @@ std::string ToXml(const Level& level, const std::string& tag) {
 
 // ---------------------------------------------------------------- code
 
+namespace {
+// One piece's bits; what is wrong with it, or empty.
+std::string WritePiece(BitWriter& w, const Piece& p) {
+    const int t = TemplateIndex(p.templateName);
+    if (t < 0) return "not a template a code can name";
+    const int x = Hundredths(p.x), y = Hundredths(p.y);
+    const int limit = 1 << (POS_BITS - 1);
+    if (x < -limit || x >= limit || y < -limit || y >= limit) return "the position lies beyond what a code holds";
+    w.Put(uint32_t(t), TEMPLATE_BITS);
+    w.Put(Signed(x, POS_BITS), POS_BITS);
+    w.Put(Signed(y, POS_BITS), POS_BITS);
+    w.Put(uint32_t(((p.angle % 360) + 360) % 360), ANGLE_BITS);
+    const int sx = Hundredths(p.sx) - Hundredths(SCALE_MIN), sy = Hundredths(p.sy) - Hundredths(SCALE_MIN);
+    const int scaleTop = (1 << SCALE_BITS) - 1;
+    if (sx < 0 || sy < 0 || sx > scaleTop || sy > scaleTop)
+        return "a scale outside " + Number(SCALE_MIN) + " to " + Number(SCALE_MAX);
+    const bool scaled = Hundredths(p.sx) != 100 || Hundredths(p.sy) != 100;
+    w.Put(scaled, 1);
+    if (scaled) {
+        w.Put(uint32_t(sx), SCALE_BITS);
+        w.Put(uint32_t(sy), SCALE_BITS);
+    }
+    if (IsTeleport(p.templateName)) {
+        if (p.channel < 0 || p.channel > 4) return "a teleport without a letter A to E";
+        w.Put(uint32_t(p.channel), CHANNEL_BITS);
+    }
+    for (const Setting& s : SettingsOf(p.templateName)) {
+        auto it = std::find_if(p.settings.begin(), p.settings.end(), [&](const auto& e) { return e.first == s.element; });
+        w.Put(it != p.settings.end(), 1);
+        if (it == p.settings.end()) continue;
+        if (it->second.size() != size_t(s.count))
+            return std::string(s.element) + " needs " + std::to_string(s.count) + " numbers";
+        for (float v : it->second) {
+            const double n = std::round(std::clamp(double((v - s.min) / s.step), -1.0, 1e9));
+            if (n < 0 || n >= double(1L << s.bits)) return std::string(s.element) + " is out of its range";
+            w.Put(uint32_t(n), s.bits);
+        }
+    }
+    return {};
+}
+} // namespace
+
 std::string Encode(const Level& level, std::string& error) {
     if (level.pieces.size() > size_t(MAX_PIECES)) {
         error = "a code holds at most " + std::to_string(MAX_PIECES) + " pieces";
@@ -245,46 +301,9 @@ std::string Encode(const Level& level, std::string& error) {
     w.Put(uint32_t(level.authorBest), SCORE_BITS);
     for (size_t i = 0; i < level.pieces.size(); ++i) {
         const Piece& p = level.pieces[i];
-        auto fail = [&](const std::string& what) {
-            error = PieceName(i, p.templateName) + ": " + what;
-            return std::string();
-        };
-        const int t = TemplateIndex(p.templateName);
-        if (t < 0) return fail("not a template a code can name");
-        const int x = Hundredths(p.x), y = Hundredths(p.y);
-        const int limit = 1 << (POS_BITS - 1);
-        if (x < -limit || x >= limit || y < -limit || y >= limit)
-            return fail("the position lies beyond what a code holds");
-        w.Put(uint32_t(t), TEMPLATE_BITS);
-        w.Put(Signed(x, POS_BITS), POS_BITS);
-        w.Put(Signed(y, POS_BITS), POS_BITS);
-        w.Put(uint32_t(((p.angle % 360) + 360) % 360), ANGLE_BITS);
-        const int sx = Hundredths(p.sx) - Hundredths(SCALE_MIN), sy = Hundredths(p.sy) - Hundredths(SCALE_MIN);
-        const int scaleTop = (1 << SCALE_BITS) - 1;
-        if (sx < 0 || sy < 0 || sx > scaleTop || sy > scaleTop)
-            return fail("a scale outside " + Number(SCALE_MIN) + " to " + Number(SCALE_MAX));
-        const bool scaled = Hundredths(p.sx) != 100 || Hundredths(p.sy) != 100;
-        w.Put(scaled, 1);
-        if (scaled) {
-            w.Put(uint32_t(sx), SCALE_BITS);
-            w.Put(uint32_t(sy), SCALE_BITS);
-        }
-        if (IsTeleport(p.templateName)) {
-            if (p.channel < 0 || p.channel > 4) return fail("a teleport without a letter A to E");
-            w.Put(uint32_t(p.channel), CHANNEL_BITS);
-        }
-        for (const Setting& s : SettingsOf(p.templateName)) {
-            auto it = std::find_if(p.settings.begin(), p.settings.end(),
-                                   [&](const auto& e) { return e.first == s.element; });
-            w.Put(it != p.settings.end(), 1);
-            if (it == p.settings.end()) continue;
-            if (it->second.size() != size_t(s.count))
-                return fail(std::string(s.element) + " needs " + std::to_string(s.count) + " numbers");
-            for (float v : it->second) {
-                const double n = std::round(std::clamp(double((v - s.min) / s.step), -1.0, 1e9));
-                if (n < 0 || n >= double(1L << s.bits)) return fail(std::string(s.element) + " is out of its range");
-                w.Put(uint32_t(n), s.bits);
-            }
+        if (std::string why = WritePiece(w, p); !why.empty()) {
+            error = PieceName(i, p.templateName) + ": " + why;
+            return {};
         }
     }
     std::vector<uint8_t> bytes = std::move(w.bytes);
@@ -329,65 +348,66 @@ std::string_view FindCode(std::string_view text) {
     return text;
 }
 
-bool Decode(std::string_view code, Level& out, std::string& error) {
-    out = {};
+namespace {
+// Decode's steps, each false with the error a player reads.
+
+// The code without the white space around it, and after its "tk" + version + ".":
+// `body` and where it starts in `code`.
+bool ReadPrefix(std::string_view& code, std::string_view& body, size_t& dot, std::string& error) {
     constexpr std::string_view WHITE = " \t\r\n";
     const size_t b = code.find_first_not_of(WHITE);
-    if (b == std::string_view::npos) {
-        error = "the level code is empty";
-        return false;
-    }
+    if (b == std::string_view::npos) return error = "the level code is empty", false;
     code = code.substr(b, code.find_last_not_of(WHITE) - b + 1);
     if (code.size() > MAX_CHARS) {
         error = "the level code is too long (" + std::to_string(code.size()) + " characters; a code has at most " +
                 std::to_string(MAX_CHARS) + ")";
         return false;
     }
-    // "tk" + version + "."
-    const size_t dot = code.find('.');
+    dot = code.find('.');
     const bool prefixed = code.substr(0, PREFIX_LETTERS.size()) == PREFIX_LETTERS && dot != std::string_view::npos &&
                           dot > PREFIX_LETTERS.size() && dot <= PREFIX_LETTERS.size() + 4;
     const std::string_view digits =
         prefixed ? code.substr(PREFIX_LETTERS.size(), dot - PREFIX_LETTERS.size()) : std::string_view();
-    if (!prefixed || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        error = "this is not a Twinkiss level code (it does not start with \"tk1.\")";
-        return false;
-    }
+    if (!prefixed || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return error = "this is not a Twinkiss level code (it does not start with \"tk1.\")", false;
     const int version = std::stoi(std::string(digits));
     if (version > VERSION) {
         error = "the level code is from a newer version of the game (format " + std::to_string(version) +
                 "; this one reads " + std::to_string(VERSION) + ")";
         return false;
     }
-    if (version != VERSION) {
-        error = "the level code has an unknown format number " + std::to_string(version);
-        return false;
-    }
-    const std::string_view body = code.substr(dot + 1);
+    if (version != VERSION) return error = "the level code has an unknown format number " + std::to_string(version), false;
+    body = code.substr(dot + 1);
+    return true;
+}
+
+// Every character of the body is one of a code's.
+bool CheckCharacters(std::string_view body, size_t dot, std::string& error) {
     for (size_t i = 0; i < body.size(); ++i) {
         const char c = body[i];
         const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
                         c == '_';
-        if (!ok) {
-            const unsigned char u = static_cast<unsigned char>(c);
-            char shown[16];
-            if (u >= 0x21 && u < 0x7f)
-                std::snprintf(shown, sizeof shown, "'%c'", c);
-            else
-                std::snprintf(shown, sizeof shown, "byte 0x%02x", u);
-            error = "the level code is damaged: " + std::string(shown) + " at character " +
-                    std::to_string(dot + 2 + i) + " is not part of a code";
-            return false;
-        }
-    }
-    uint8_t bytes[MAX_BYTES + 16];
-    size_t size = 0;
-    if (body.empty() || body.size() % 4 == 1 ||
-        sodium_base642bin(bytes, sizeof bytes, body.data(), body.size(), nullptr, &size, nullptr,
-                          sodium_base64_VARIANT_URLSAFE_NO_PADDING) != 0) {
-        error = "the level code is damaged: its last character is cut or changed";
+        if (ok) continue;
+        const unsigned char u = static_cast<unsigned char>(c);
+        char shown[16];
+        if (u >= 0x21 && u < 0x7f)
+            std::snprintf(shown, sizeof shown, "'%c'", c);
+        else
+            std::snprintf(shown, sizeof shown, "byte 0x%02x", u);
+        error = "the level code is damaged: " + std::string(shown) + " at character " + std::to_string(dot + 2 + i) +
+                " is not part of a code";
         return false;
     }
+    return true;
+}
+
+// The body's bytes, of the length their first byte declares and with their checksum.
+bool Unseal(std::string_view body, uint8_t* bytes, size_t capacity, size_t& size, std::string& error) {
+    size = 0;
+    if (body.empty() || body.size() % 4 == 1 ||
+        sodium_base642bin(bytes, capacity, body.data(), body.size(), nullptr, &size, nullptr,
+                          sodium_base64_VARIANT_URLSAFE_NO_PADDING) != 0)
+        return error = "the level code is damaged: its last character is cut or changed", false;
     const size_t declared = bytes[0];
     if (size < HASH_BYTES + 1 || size < declared) {
         error = "the level code is cut short (" + std::to_string(body.size()) + " of its " +
@@ -401,62 +421,83 @@ bool Decode(std::string_view code, Level& out, std::string& error) {
     }
     uint8_t hash[HASH_BYTES];
     Checksum(bytes, size - HASH_BYTES, hash);
-    if (!std::equal(hash, hash + HASH_BYTES, bytes + size - HASH_BYTES)) {
-        error = "the level code is damaged: its checksum does not match (a character was changed)";
-        return false;
-    }
+    if (!std::equal(hash, hash + HASH_BYTES, bytes + size - HASH_BYTES))
+        return error = "the level code is damaged: its checksum does not match (a character was changed)", false;
+    return true;
+}
 
-    // The checksum holds: what follows fails only for a code no game wrote.
+// One piece from the bits; what is wrong with them, or empty.
+std::string ReadPiece(BitReader& r, uint32_t i, Piece& p) {
+    uint32_t t = 0, x = 0, y = 0, a = 0, scaled = 0;
+    const std::string cut = "it ends inside " + PieceName(i, "");
+    if (!r.Get(TEMPLATE_BITS, t) || !r.Get(POS_BITS, x) || !r.Get(POS_BITS, y) || !r.Get(ANGLE_BITS, a) ||
+        !r.Get(1, scaled))
+        return cut;
+    if (t >= TEMPLATES.size())
+        return PieceName(i, "") + " names template number " + std::to_string(t) + ", which this version does not know";
+    p.templateName = TEMPLATES[t];
+    if (a >= 360) return PieceName(i, p.templateName) + " turns by " + std::to_string(a) + " degrees";
+    p.x = float(FromSigned(x, POS_BITS)) / 100.0f;
+    p.y = float(FromSigned(y, POS_BITS)) / 100.0f;
+    p.angle = a > 180 ? int(a) - 360 : int(a);
+    if (scaled) {
+        uint32_t sx = 0, sy = 0;
+        if (!r.Get(SCALE_BITS, sx) || !r.Get(SCALE_BITS, sy)) return cut;
+        p.sx = float(int(sx) + Hundredths(SCALE_MIN)) / 100.0f;
+        p.sy = float(int(sy) + Hundredths(SCALE_MIN)) / 100.0f;
+    }
+    if (IsTeleport(p.templateName)) {
+        uint32_t c = 0;
+        if (!r.Get(CHANNEL_BITS, c)) return cut;
+        if (c > 4) return PieceName(i, p.templateName) + " has no teleport letter";
+        p.channel = int(c);
+    }
+    for (const Setting& s : SettingsOf(p.templateName)) {
+        uint32_t present = 0;
+        if (!r.Get(1, present)) return cut;
+        if (!present) continue;
+        std::vector<float> values;
+        for (int k = 0; k < s.count; ++k) {
+            uint32_t n = 0;
+            if (!r.Get(s.bits, n)) return cut;
+            values.push_back(s.min + s.step * float(n));
+        }
+        p.settings.emplace_back(s.element, std::move(values));
+    }
+    return {};
+}
+
+// The level from its checked bytes; what is wrong with them, or empty.
+std::string ReadLevel(const uint8_t* bytes, size_t size, Level& out) {
     BitReader r(bytes + 1, size - 1 - HASH_BYTES);
-    auto bad = [&](const std::string& what) {
-        error = "the level code is damaged: " + what;
-        out = {};
-        return false;
-    };
     uint32_t count = 0, best = 0;
-    if (!r.Get(COUNT_BITS, count) || !r.Get(SCORE_BITS, best)) return bad("it ends inside its header");
-    if (best > uint32_t(MAX_SCORE)) return bad("the author's best " + std::to_string(best) + " is above 1000");
+    if (!r.Get(COUNT_BITS, count) || !r.Get(SCORE_BITS, best)) return "it ends inside its header";
+    if (best > uint32_t(MAX_SCORE)) return "the author's best " + std::to_string(best) + " is above 1000";
     out.authorBest = int(best);
     for (uint32_t i = 0; i < count; ++i) {
         Piece p;
-        uint32_t t = 0, x = 0, y = 0, a = 0, scaled = 0;
-        if (!r.Get(TEMPLATE_BITS, t) || !r.Get(POS_BITS, x) || !r.Get(POS_BITS, y) || !r.Get(ANGLE_BITS, a) ||
-            !r.Get(1, scaled))
-            return bad("it ends inside " + PieceName(i, ""));
-        if (t >= TEMPLATES.size()) return bad(PieceName(i, "") + " names template number " + std::to_string(t) +
-                                              ", which this version does not know");
-        p.templateName = TEMPLATES[t];
-        if (a >= 360) return bad(PieceName(i, p.templateName) + " turns by " + std::to_string(a) + " degrees");
-        p.x = float(FromSigned(x, POS_BITS)) / 100.0f;
-        p.y = float(FromSigned(y, POS_BITS)) / 100.0f;
-        p.angle = a > 180 ? int(a) - 360 : int(a);
-        if (scaled) {
-            uint32_t sx = 0, sy = 0;
-            if (!r.Get(SCALE_BITS, sx) || !r.Get(SCALE_BITS, sy)) return bad("it ends inside " + PieceName(i, ""));
-            p.sx = float(int(sx) + Hundredths(SCALE_MIN)) / 100.0f;
-            p.sy = float(int(sy) + Hundredths(SCALE_MIN)) / 100.0f;
-        }
-        if (IsTeleport(p.templateName)) {
-            uint32_t c = 0;
-            if (!r.Get(CHANNEL_BITS, c)) return bad("it ends inside " + PieceName(i, ""));
-            if (c > 4) return bad(PieceName(i, p.templateName) + " has no teleport letter");
-            p.channel = int(c);
-        }
-        for (const Setting& s : SettingsOf(p.templateName)) {
-            uint32_t present = 0;
-            if (!r.Get(1, present)) return bad("it ends inside " + PieceName(i, ""));
-            if (!present) continue;
-            std::vector<float> values;
-            for (int k = 0; k < s.count; ++k) {
-                uint32_t n = 0;
-                if (!r.Get(s.bits, n)) return bad("it ends inside " + PieceName(i, ""));
-                values.push_back(s.min + s.step * float(n));
-            }
-            p.settings.emplace_back(s.element, std::move(values));
-        }
+        if (std::string why = ReadPiece(r, i, p); !why.empty()) return why;
         out.pieces.push_back(std::move(p));
     }
-    if (!r.RestIsZero()) return bad("it has data after its last piece");
+    if (!r.RestIsZero()) return "it has data after its last piece";
+    return {};
+}
+} // namespace
+
+bool Decode(std::string_view code, Level& out, std::string& error) {
+    out = {};
+    std::string_view body;
+    size_t dot = 0;
+    if (!ReadPrefix(code, body, dot, error) || !CheckCharacters(body, dot, error)) return false;
+    uint8_t bytes[MAX_BYTES + 16];
+    size_t size = 0;
+    if (!Unseal(body, bytes, sizeof bytes, size, error)) return false;
+    // The checksum holds: what follows fails only for a code no game wrote.
+    if (std::string why = ReadLevel(bytes, size, out); !why.empty()) {
+        error = "the level code is damaged: " + why;
+        out = {};
+        return false;
+    }
     return true;
 }
 
