@@ -99,6 +99,16 @@ struct Sprite::Data {
     std::map<uint32_t, int> asked;
     uint64_t lastMiss = ~uint64_t(0) - 1; // game frame that last asked for a size not rasterized
     uint32_t lastMissKey = 0;             // and the size it asked for
+    // Drawing on this thread: sizes asked for that have no raster of their own, the game
+    // frame that last asked and in how many frames in a row; the frames that asked for
+    // a size not rasterized, the last and the one before it.
+    struct Held {
+        uint64_t frame = 0;
+        int run = 0;
+    };
+    std::map<uint32_t, Held> held;
+    static constexpr uint64_t NEVER = ~uint64_t(0);
+    uint64_t missAt = NEVER, missBefore = NEVER;
     bool failed = false;
     bool prewarmed = false; // a first raster was asked of the worker ahead of its first frame
     ~Data();

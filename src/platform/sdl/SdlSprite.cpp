@@ -137,6 +137,12 @@ uint64_t g_frame = 0; // the game frame being drawn: a new size every frame is a
 // A size asked for in this many frames gets its own raster; before that, while the
 // picture's size keeps changing (a pop-in, a pulse), it is drawn scaled from a step.
 constexpr int FRAMES_TO_SETTLE = 3;
+// Drawing on this thread: a size held this many frames in a row gets its own raster
+// (and so does the size of a single change). A sixth of a second: longer than a slow
+// pulse lingers at its largest and smallest, whose sizes come again in every beat;
+// counted over the beats, these and the sizes between all got rasters of their own,
+// pushed each other out, and the pulse rasterized anew in every beat for good.
+constexpr int FRAMES_TO_HOLD = 10;
 constexpr size_t ASKED_MAX = 64;
 
 // The size step at or above v: 16 px times powers of 2^(1/3), so an animation from
@@ -344,6 +350,26 @@ void SameRenderer(Sprite::Data& d, uint64_t serial) {
     d.textures.clear();
     FreeTex(d.part, false);
     d.rendererSerial = serial;
+    // A new renderer draws afresh: sizes the old one missed tell nothing of an animation.
+    d.held.clear();
+    d.missAt = d.missBefore = Sprite::Data::NEVER;
+}
+
+// Whether a size the picture has no raster of is drawn scaled from its size step:
+// while the picture misses sizes (one of the last frames did) and this one has not
+// held yet.
+bool DrawnFromStep(Sprite::Data& d, uint32_t key) {
+    if (g_exact) return false;
+    if (d.missAt != g_frame) d.missBefore = d.missAt, d.missAt = g_frame;
+    if (d.textures.empty() || d.missBefore == Sprite::Data::NEVER ||
+        g_frame - d.missBefore > uint64_t(FRAMES_TO_HOLD))
+        return false;
+    if (d.held.size() >= ASKED_MAX) // the sizes no frame asked for since the last
+        std::erase_if(d.held, [](const auto& h) { return h.second.frame + 1 < g_frame; });
+    Sprite::Data::Held& h = d.held[key];
+    h.run = h.frame + 1 == g_frame ? h.run + 1 : h.frame == g_frame ? h.run : 1;
+    h.frame = g_frame;
+    return h.run < FRAMES_TO_HOLD;
 }
 
 // The SVG at iw x ih with the root attributes given (a viewBox among them); safe on
@@ -503,20 +529,14 @@ const Tex* SpriteTexture(SDL_Renderer* renderer, uint64_t serial, Sprite& sprite
         if (stand) stand->used = g_useClock;
         return stand;
     }
-    // No raster of this size. While the picture's size changes from frame to frame, a
-    // size step is drawn scaled; a size asked for in a few frames gets its own raster.
-    bool animating = !g_exact && !d->textures.empty() && d->lastMiss + 1 == g_frame;
-    if (!g_exact) d->lastMiss = g_frame;
-    if (animating && d->asked.size() >= ASKED_MAX) d->asked.clear();
-    if (animating && ++d->asked[key] < FRAMES_TO_SETTLE) {
+    // No raster of this size: drawn from its size step while the size moves.
+    if (DrawnFromStep(*d, key)) {
         iw = SizeStep(iw), ih = SizeStep(ih);
         key = (uint32_t(iw) << 16) | uint32_t(ih);
         if (auto it = d->textures.find(key); it != d->textures.end()) {
             it->second.used = g_useClock;
             return &it->second;
         }
-    } else if (!g_exact) {
-        d->asked.erase(key);
     }
     if (!g_exact && g_rasterBudget <= 0 && !d->textures.empty()) {
         // Over budget this frame: the closest size we have, scaled.

@@ -4,6 +4,7 @@
 #include "platform/Particles.h"
 #include "platform/UI.h"
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -227,7 +228,7 @@ TEST_F(DirtyFrames, AnimatedSizesRasterizeAtStepsAndSettleOnTheirOwnSize) {
     const int during = RenderSystem::PicturesRasterized() - before;
     EXPECT_GT(during, 3);
     EXPECT_LE(during, 20);
-    engine.RunFrames(3, 1.0 / 60);
+    engine.RunFrames(10, 1.0 / 60);
     EXPECT_EQ(RenderSystem::PicturesRasterized() - before, during + 1); // the settled size
     auto settled = render->Capture();
     render->ForceRedraw();
@@ -236,4 +237,27 @@ TEST_F(DirtyFrames, AnimatedSizesRasterizeAtStepsAndSettleOnTheirOwnSize) {
     StartRenderer(960, 540);
     engine.RunFrames(1, 1.0 / 60);
     EXPECT_EQ(Differing(settled, render->Capture()), 0u);
+}
+
+// A picture that pulses for good (a "new best" badge) passes the same sizes in every
+// beat: after the first beats it is drawn from rasters it has, never rasterized anew.
+TEST_F(DirtyFrames, APulseThatRepeatsRasterizesNoMoreAfterItsFirstBeats) {
+    GameObject* badge =
+        Build({{"name", "badge"},
+               {"components",
+                {{{"type", "SpriteRenderer"}, {"sprite", "Sprites/Test/Face"}, {"sortingLayer", "Front"}}}}});
+    const int BEAT = 72; // 1.2 s at 60 frames a second
+    auto beat = [&] {
+        for (int i = 0; i < BEAT; ++i) {
+            float k = 1.5f + 0.2f * std::sin(6.2831853f * float(i) / BEAT);
+            badge->SetLocalScale({k, k, 1});
+            engine.RunFrames(1, 1.0 / 60);
+        }
+    };
+    beat();
+    beat();
+    const int before = RenderSystem::PicturesRasterized();
+    for (int i = 0; i < 5; ++i)
+        beat();
+    EXPECT_EQ(RenderSystem::PicturesRasterized() - before, 0);
 }
