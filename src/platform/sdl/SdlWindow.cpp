@@ -196,6 +196,22 @@ Vec2 RenderSystem::Impl::FingerPos(float nx, float ny) const {
     return {x, float(H()) - y};
 }
 
+namespace {
+// Nearest-neighbour copy of the frame into `dst` of the window, the frame scaled to `box`.
+void ScaleNearest(const Uint32* frame, int fw, int fh, SDL_Surface* out, const SDL_Rect& box, const SDL_Rect& dst) {
+    std::vector<int> column(size_t(dst.w));
+    for (int i = 0; i < dst.w; ++i)
+        column[size_t(i)] = std::min(fw - 1, int(int64_t(dst.x + i - box.x) * fw / box.w));
+    for (int y = dst.y; y < dst.y + dst.h; ++y) {
+        const int fy = std::min(fh - 1, int(int64_t(y - box.y) * fh / box.h));
+        const Uint32* from = frame + size_t(fy) * size_t(fw);
+        Uint32* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + size_t(y) * size_t(out->pitch)) + dst.x;
+        for (int i = 0; i < dst.w; ++i)
+            to[i] = from[column[size_t(i)]];
+    }
+}
+} // namespace
+
 void RenderSystem::Impl::PresentComposed(bool whole) {
     if (opt.frameOutput) {
         PresentToOutput(whole);
@@ -225,6 +241,12 @@ void RenderSystem::Impl::PresentComposed(bool whole) {
         parts = lastDirty;
     }
     std::vector<SDL_Rect> shown;
+    // Scaled, every part samples the frame by one mapping (window column X shows frame
+    // column (X - box.x) * W / box.w): parts scaled each on its own round their own
+    // way, and a pixel just outside a later part kept what an earlier part had put there.
+    const bool sameLayout = (out->format->format == SDL_PIXELFORMAT_RGB888 ||
+                             out->format->format == SDL_PIXELFORMAT_ARGB8888) &&
+                            out->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(out);
     for (SDL_Rect src : parts) {
         if (box.w == W() && box.h == H()) {
             SDL_Rect dst{box.x + src.x, box.y + src.y, src.w, src.h};
@@ -232,18 +254,21 @@ void RenderSystem::Impl::PresentComposed(bool whole) {
             shown.push_back({box.x + src.x, box.y + src.y, src.w, src.h});
             continue;
         }
-        // Scaled: whole window pixels that cover the part, sampled back from the frame.
+        // The window pixels whose samples lie in the part.
         int x0 = box.x + int(std::floor(float(src.x) * k)), y0 = box.y + int(std::floor(float(src.y) * k));
         int x1 = box.x + int(std::ceil(float(src.x + src.w) * k)),
             y1 = box.y + int(std::ceil(float(src.y + src.h) * k));
         x1 = std::min(x1, box.x + box.w), y1 = std::min(y1, box.y + box.h);
         if (x1 <= x0 || y1 <= y0) continue;
         SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
-        SDL_Rect from{int(float(x0 - box.x) / k), int(float(y0 - box.y) / k), 0, 0};
-        from.w = std::min(W() - from.x, std::max(1, int(std::lround(float(dst.w) / k))));
-        from.h = std::min(H() - from.y, std::max(1, int(std::lround(float(dst.h) / k))));
-        if (whole) from = {0, 0, W(), H()}, dst = box;
-        SDL_BlitScaled(frame, &from, out, &dst);
+        if (whole) dst = box;
+        if (sameLayout) {
+            ScaleNearest(static_cast<const Uint32*>(framePixels), W(), H(), out, box, dst);
+        } else {
+            SDL_Rect from{0, 0, W(), H()};
+            SDL_BlitScaled(frame, &from, out, &box); // another layout: the whole frame, one mapping
+            dst = box;
+        }
         shown.push_back(dst);
     }
     if (whole)
