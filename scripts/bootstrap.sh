@@ -6,7 +6,7 @@ PKGS=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libvorbis-dev
   libbox2d-dev libpugixml-dev nlohmann-json3-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core fonts-noto-cjk gettext xvfb xdotool xauth imagemagick
+  fonts-dejavu-core fonts-noto-cjk fonttools gettext xvfb xdotool xauth imagemagick
   desktop-file-utils appstream dpkg-dev file lintian
 )
 missing=()

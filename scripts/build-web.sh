@@ -66,6 +66,10 @@ for f in "$NATIVE"/assets/Fonts/*.ttf; do
   pyftsubset "$f" --text-file="$GEN/glyphs.txt" --output-file="$GEN/Fonts/$(basename "$f")" \
     --legacy-kern --layout-features='' --drop-tables+=MATH,FFTM 2>/dev/null
 done
+# The translations, and the Japanese and Chinese fonts the native build cut to their catalogs.
+mkdir -p "$GEN/assets/Locale"
+cp "$NATIVE"/assets/Locale/*.mo "$GEN/assets/Locale/" 2>/dev/null || true
+cp "$NATIVE"/assets/Fonts/*.otf "$GEN/Fonts/" 2>/dev/null || true
 
 emcmake cmake -S "$ROOT" -B "$ROOT/build/web-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DTWINKISS_WEB=ON -DBUILD_TESTING=OFF -DCMAKE_PREFIX_PATH="$PREFIX" -DCMAKE_FIND_ROOT_PATH="$PREFIX" \

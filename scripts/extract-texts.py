@@ -20,7 +20,8 @@ import xml.etree.ElementTree as ET
 
 root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 and not sys.argv[1].startswith("-") else ".").resolve()
 check = "--check" in sys.argv
-KEEP = {"Twinkiss"}  # the name is the same in every language
+# The game's name and the languages' own names are the same in every language.
+KEEP = {"Twinkiss", "English"}
 
 
 def wanted(text):
@@ -58,17 +59,21 @@ for level in ET.parse(info).getroot().iter("level"):
 
 with tempfile.TemporaryDirectory() as tmp:
     scene_pot = pathlib.Path(tmp) / "scenes.pot"
-    with scene_pot.open("w", encoding="utf-8") as f:
-        f.write('msgid ""\nmsgstr ""\n"Content-Type: text/plain; charset=UTF-8\\n"\n\n')
-        for text in sorted(assets):
-            for where in sorted(assets[text])[:3]:
-                f.write(f"#: {where}\n")
-            f.write(f"msgid {po_quote(text)}\nmsgstr \"\"\n\n")
     sources = sorted(str(p.relative_to(root)) for p in (root / "src").rglob("*") if p.suffix in (".cpp", ".h"))
     code_pot = pathlib.Path(tmp) / "code.pot"
     subprocess.run(["xgettext", "--language=C++", "--from-code=UTF-8", "--keyword=", "--keyword=Tr",
                     "--keyword=TrN:1,2", "--keyword=TrLater", "--add-comments=TRANSLATORS:", "--no-wrap",
                     "--sort-by-file", "--force-po", "-o", str(code_pot)] + sources, cwd=root, check=True)
+    # A scene's placeholder the code replaces ("Level:1" for "Level:{n}") is no text of its own.
+    code_ids = set(re.findall(r'^msgid "(.*)"$', code_pot.read_text(encoding="utf-8"), re.M))
+    with scene_pot.open("w", encoding="utf-8") as f:
+        f.write('msgid ""\nmsgstr ""\n"Content-Type: text/plain; charset=UTF-8\\n"\n\n')
+        for text in sorted(assets):
+            if re.search(r"\d", text) and po_quote(re.sub(r"\d+", "{n}", text))[1:-1] in code_ids:
+                continue
+            for where in sorted(assets[text])[:3]:
+                f.write(f"#: {where}\n")
+            f.write(f"msgid {po_quote(text)}\nmsgstr \"\"\n\n")
     out = pathlib.Path(tmp) / "twinkiss.pot"
     subprocess.run(["msgcat", "--use-first", "--no-wrap", "--sort-output", "-o", str(out), str(code_pot),
                     str(scene_pot)], check=True)

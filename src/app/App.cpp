@@ -419,11 +419,11 @@ void App::TellStoreProblem() {
     // The store was read as the scene was made; the log has said why already.
     const std::string& why = Prefs::Store().ReadProblem();
     if (why.empty()) return;
-    Overlay::ShowModal("StoreUnreadable", "Progress not loaded",
-                       "The saved progress could not be read, so the game starts afresh and saves "
-                       "nothing this time. The file is kept as it is: " +
-                           why,
-                       {{"OK", {}}});
+    Overlay::ShowModal("StoreUnreadable", Tr("Progress not loaded"),
+                       Tr("The saved progress could not be read, so the game starts afresh and saves "
+                          "nothing this time. The file is kept as it is:") +
+                           " " + why,
+                       {{Tr("OK"), {}}});
 }
 
 int App::Run() {

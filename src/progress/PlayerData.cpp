@@ -1,4 +1,5 @@
 #include "progress/PlayerData.h"
+#include "platform/Lang.h"
 
 #include "platform/Engine.h"
 #include "platform/Inspect.h"
@@ -25,7 +26,8 @@ const char* const BG_PATHS[PlayerData::BG_COUNT] = {
 };
 
 const char* const HIDE_MESSAGES[PlayerData::HIDDEN_LEVEL_COUNT] = {
-    "The front is empty", "Quiet!", "eight eight eight eight", "Upside down", "The last",
+    TrLater("The front is empty"), TrLater("Quiet!"), TrLater("eight eight eight eight"), TrLater("Upside down"),
+    TrLater("The last"),
 };
 
 bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
@@ -143,6 +145,8 @@ void PlayerData::SetIsBGMOpen(bool value) {
     Store().SetBool("isBGMOpen", value);
 }
 
+int PlayerData::ChosenLanguage() { return Store().GetInt("language", 0); }
+void PlayerData::SetChosenLanguage(int value) { Store().SetInt("language", value); }
 bool PlayerData::IsSoundOpen() { return ReadBoolOrStore("isSoundOpen", true, isSoundOpen); }
 void PlayerData::SetIsSoundOpen(bool value) {
     isSoundOpen = value;

@@ -53,6 +53,10 @@ class PlayerData {
     static void SetHasRatedGame(bool value);
     static bool IsBGMOpen();
     static void SetIsBGMOpen(bool value);
+    // The language chosen in the settings: a place in Lang::Languages() plus one, 0 when
+    // none was chosen (the system's is spoken then).
+    static int ChosenLanguage();
+    static void SetChosenLanguage(int value);
     static bool IsSoundOpen();
     static void SetIsSoundOpen(bool value);
 

@@ -3,6 +3,7 @@
 // while the level waits for its first line, gone once a point is drawn or a
 // round runs, and back whenever the board is empty again (a retry, a rebuild).
 #include "platform/Behaviour.h"
+#include "platform/Lang.h"
 #include "platform/Math.h"
 #include "platform/UI.h"
 
@@ -19,7 +20,7 @@ class LevelHint : public Behaviour {
     // The hint for this frame's state: the level's hint, or empty while a line,
     // a round or a panel holds the play field.
     static std::string HintNow();
-    static constexpr const char* SHARED_HINT = "Draw one line, then press Go!";
+    static constexpr const char* SHARED_HINT = TrLater("Draw one line, then press Go!");
 
     // Where the hint goes (a fraction of the screen's height, from the bottom): the
     // first height, from the bottom of the play field, just under the top bar, then

@@ -1,6 +1,7 @@
 // The menu dispatcher, the terms-and-privacy acceptance, the personal-data and
 // game-data panels, the web links and the restore status line.
 #include "audio/AudioCtrl.h"
+#include "platform/Lang.h"
 #include "drawing/DrawLineCtrl.h"
 #include "platform/Browser.h"
 #include "platform/Log.h"
@@ -126,7 +127,7 @@ void UIController::ChangeRestoreStateTextState(bool success) {
         Log::Error("UIController: the restore status line is missing");
         return;
     }
-    restoreStateText->SetText(success ? "Restore successful." : "Restore failed,please try again later.");
+    restoreStateText->SetText(success ? Tr("Restore successful.") : Tr("Restore failed,please try again later."));
     restoreStateText->color = success ? RESTORE_TEXT_SUCCESS : RESTORE_TEXT_FAIL;
     restoreStateText->gameObject->SetActive(true);
     if (IsInvoking("ChangeRestoreStateTextActive")) CancelInvoke("ChangeRestoreStateTextActive");

@@ -1,6 +1,7 @@
 // The result panel of UIController: opened at each success, it shows the level,
 // the score just won and the level's best, and records a new best.
 #include "levels/LevelInfo.h"
+#include "platform/Lang.h"
 #include "levels/SharedLevel.h"
 #include "platform/Log.h"
 #include "progress/PlayerData.h"
@@ -27,17 +28,17 @@ void UIController::ScorePanelActiveControll(bool show) {
 
     int level = PlayerData::LevelNowPlay();
     const bool shared = SharedLevel::Active();
-    SetLabel(levelInScoreText, shared ? std::string("shared level") : "level " + std::to_string(level),
+    SetLabel(levelInScoreText, shared ? Tr("shared level") : Fill(Tr("level {n}"), "n", std::to_string(level)),
              "result level");
     int score = Round::Current().Points();
-    SetLabel(scoreGotText, "Your Score:" + std::to_string(score), "result score");
+    SetLabel(scoreGotText, Fill(Tr("Your Score:{n}"), "n", std::to_string(score)), "result score");
     if (shared) { // measured against the author's best; the ninety's bests stay as they are
         const bool beaten = SharedLevel::PlayerBest() < score;
         SharedLevel::RecordWin(score);
         if (scorePanelAnimator) scorePanelAnimator->SetBool("GotNewMaxScore", beaten);
         ShowResultStars(Stars::ForScore(score, SharedLevel::Current().authorBest));
         WinSequence::Instance()->CardOpened(score, SharedLevel::Current().authorBest, opening);
-        SetLabel(scoreMaxText, "Best Score:" + std::to_string(SharedLevel::PlayerBest()), "best score");
+        SetLabel(scoreMaxText, Fill(Tr("Best Score:{n}"), "n", std::to_string(SharedLevel::PlayerBest())), "best score");
         return;
     }
     if (level == 85 || level == 8) PlayerData::ChangehideStatePart(level, score);
@@ -46,5 +47,5 @@ void UIController::ScorePanelActiveControll(bool show) {
     if (scorePanelAnimator) scorePanelAnimator->SetBool("GotNewMaxScore", best);
     ShowResultStars(Stars::ForScore(score, LevelInfo::Get(level).par));
     WinSequence::Instance()->CardOpened(score, LevelInfo::Get(level).par, opening);
-    SetLabel(scoreMaxText, "Best Score:" + std::to_string(PlayerData::ReadMaxScore(true)), "best score");
+    SetLabel(scoreMaxText, Fill(Tr("Best Score:{n}"), "n", std::to_string(PlayerData::ReadMaxScore(true))), "best score");
 }

@@ -1,6 +1,7 @@
 // The background shop and the two reward offers of UIController: coins for a
 // video on the result panel, and skipping a level after five tries in a row.
 #include "levels/SharedLevel.h"
+#include "platform/Lang.h"
 #include "platform/Log.h"
 #include "progress/PlayerData.h"
 #include "screens/PurchaseCtrl.h"
@@ -46,7 +47,7 @@ void UIController::ChangeBGChoseSprite(bool init) {
     }
     if (PlayerData::ReadAlreadyBuyBG()) {
         bool inUse = chosen == PlayerData::NowBGNum();
-        SetLabel(chooseBGBtnText, inUse ? "using" : "Replace", "buy button");
+        SetLabel(chooseBGBtnText, inUse ? Tr("using") : Tr("Replace"), "buy button");
         chooseBGBtn->interactable = !inUse;
     } else {
         SetLabel(chooseBGBtnText, std::to_string(Price(chosen)), "buy button");

@@ -1,4 +1,6 @@
 #include "screens/UIController.h"
+#include "screens/LanguageChoice.h"
+#include "platform/Lang.h"
 
 #include "audio/AudioCtrl.h"
 #include "drawing/DrawLineCtrl.h"
@@ -89,6 +91,7 @@ bool UIController::OverlayShown() const { return animImage && animImage->gameObj
 
 void UIController::Awake() {
     SingleModeWhenAwake();
+    LanguageChoice::ApplyStored();
     SetUIObjectsWhenAwake();
     RegisterInspection();
     if (Instance() != this) return;
@@ -437,7 +440,7 @@ void UIController::AnimImageActiveChange() {
 }
 
 void UIController::ChangeLevelText() {
-    SetLabel(levelText, SharedLevel::Active() ? std::string("Shared level") : "Level:" + std::to_string(PlayerData::LevelNowPlay()), "level");
+    SetLabel(levelText, SharedLevel::Active() ? Tr("Shared level") : Fill(Tr("Level:{n}"), "n", std::to_string(PlayerData::LevelNowPlay())), "level");
 }
 
 void UIController::ChangeScoreText(float score) { Round::Current().SetScore(score); }

@@ -1,4 +1,5 @@
 #include "services/PopUpCotroller.h"
+#include "platform/Lang.h"
 
 #include "platform/Browser.h"
 #include "platform/Log.h"
@@ -21,7 +22,7 @@ void PopUpCotroller::Load(const nlohmann::json& data, LoadContext&) {
 void PopUpCotroller::StartEventRatePopUp(bool isClick) {
     if (!isClick && !(PlayerData::GetPlayCount() > MIN_PLAY_TIMES && !PlayerData::HasRatedGame())) return;
     Ref<PopUpCotroller> self(this);
-    Services::Rating().Show(RATE_TITLE, RATE_BODY, rateUrl, [self](RateResult result) {
+    Services::Rating().Show(Tr(RATE_TITLE), Tr(RATE_BODY), rateUrl, [self](RateResult result) {
         if (auto* p = self.Get()) p->OnRatePopUpClose(result);
     });
 }

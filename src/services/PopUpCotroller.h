@@ -2,6 +2,7 @@
 // The rating prompt: after more than MIN_PLAY_TIMES successes in this launch (or
 // from the menu at any time) the rating dialog opens; the answer is kept.
 #include "core/Singleton.h"
+#include "platform/Lang.h"
 #include "platform/RatingDialog.h"
 
 #include <string>
@@ -11,9 +12,9 @@ class PopUpCotroller : public Singleton<PopUpCotroller> {
     TWINKISS_SINGLETON_NAME(PopUpCotroller)
 
     static constexpr int MIN_PLAY_TIMES = 20;
-    static constexpr const char* RATE_TITLE = "Like this game?";
+    static constexpr const char* RATE_TITLE = TrLater("Like this game?");
     static constexpr const char* RATE_BODY =
-        "If you enjoy playing Twinkiss, please take a moment to rate it. Thanks for your support!";
+        TrLater("If you enjoy playing Twinkiss, please take a moment to rate it. Thanks for your support!");
     std::string rateUrl; // the store page (a setting)
 
     void Awake() override;

@@ -1,4 +1,5 @@
 #include "platform/desktop/DesktopAds.h"
+#include "platform/Lang.h"
 
 #include "platform/Log.h"
 #include "platform/ServiceOverlay.h"
@@ -145,23 +146,23 @@ void DesktopAds::OpenCard(Kind kind) {
         {"components", {Box(0, 0, 1300, 800), {{"type", "Image"}, {"sprite", "Sprites/UI/Panel"}}}},
         {"children", nlohmann::json::array()}};
     auto& parts = cardNode["children"];
-    parts.push_back(Label("AdTag", "Ad", -560, 350, 80, 40, 26, true, "#9a9db0"));
+    parts.push_back(Label("AdTag", Tr("Ad"), -560, 350, 80, 40, 26, true, "#9a9db0"));
     if (kind == Kind::Interstitial) {
         // A house ad: the game advertises itself.
         parts.push_back(Picture("Logo", "Sprites/UI/Logo", 0, 250, 520, 190));
         parts.push_back(Picture("Boy", "Sprites/Emoj/EmojBoy", -470, 20, 200, 200));
         parts.push_back(Picture("Girl", "Sprites/Emoj/EmojGirl", 470, 20, 200, 200));
         parts.push_back(Label("Title", "Twinkiss", 0, 90, 700, 110, 80, true, "#2b2d42"));
-        parts.push_back(Label("Body", "Draw one line. Bring them together.\n90 levels of physics puzzles.", 0,
+        parts.push_back(Label("Body", Tr("Draw one line. Bring them together.") + "\n" + Tr("90 levels of physics puzzles."), 0,
                               -40, 820, 150, 40, false, "#5c607a"));
-        parts.push_back(PillButton("PlayNow", "Play now", -230, -280, 400, 120));
-        parts.push_back(PillButton("Close", "Close in 3", 230, -280, 400, 120));
+        parts.push_back(PillButton("PlayNow", Tr("Play now"), -230, -280, 400, 120));
+        parts.push_back(PillButton("Close", TrN("Close in {n}", "Close in {n}", 3), 230, -280, 400, 120));
     } else {
-        parts.push_back(Label("Title", "Rewarded video", 0, 290, 900, 100, 64, true, "#2b2d42"));
+        parts.push_back(Label("Title", Tr("Rewarded video"), 0, 290, 900, 100, 64, true, "#2b2d42"));
         parts.push_back(Picture("Smile", "Sprites/Emoj/EmojSmile", 0, 90, 260, 260));
         parts.push_back(Label("Countdown", "5", 0, -110, 1000, 110, 84, true, "#d93a4a"));
         parts.push_back(
-            Label("Body", "Watch to the end for your reward.", 0, -190, 900, 60, 38, false, "#5c607a"));
+            Label("Body", Tr("Watch to the end for your reward."), 0, -190, 900, 60, 38, false, "#5c607a"));
         parts.push_back(PillButton("Close", "Close (no reward)", 0, -300, 560, 110));
     }
     GameObject* root = Open(CARD_NAME, nlohmann::json::array({cardNode}));
@@ -183,14 +184,14 @@ void DesktopAds::RefreshCard() {
         double left = INTERSTITIAL_CLOSABLE_AFTER - shownFor;
         if (Button* close = ButtonAt(c, "Card/Close")) close->interactable = left <= 0;
         if (Text* t = TextAt(c, "Card/Close/CloseText"))
-            t->SetText(left > 0 ? "Close in " + std::to_string(int(std::ceil(left))) : "Close");
+            t->SetText(left > 0 ? TrN("Close in {n}", "Close in {n}", int(std::ceil(left))) : Tr("Close"));
     } else if (showing == Kind::RewardedVideo) {
         double left = REWARDED_LENGTH - shownFor;
         if (Text* t = TextAt(c, "Card/Countdown"))
-            t->SetText(rewardGranted ? "Reward earned!" : std::to_string(int(std::ceil(left))));
+            t->SetText(rewardGranted ? Tr("Reward earned!") : std::to_string(int(std::ceil(left))));
         if (Text* t = TextAt(c, "Card/Close/CloseText"))
-            t->SetText(rewardGranted ? "Close" : "Close (no reward)");
-        if (Text* t = TextAt(c, "Card/Body"); t && rewardGranted) t->SetText("Thanks for watching.");
+            t->SetText(rewardGranted ? Tr("Close") : Tr("Close (no reward)"));
+        if (Text* t = TextAt(c, "Card/Body"); t && rewardGranted) t->SetText(Tr("Thanks for watching."));
         // A gentle pulse so the card reads as playing.
         if (GameObject* smile = c->FindChild("Card/Smile")) {
             float s = rewardGranted ? 1.f : 1.f + 0.08f * float(std::sin(shownFor * 6.0));

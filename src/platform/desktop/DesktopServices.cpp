@@ -1,4 +1,5 @@
 #include "platform/desktop/DesktopServices.h"
+#include "platform/Lang.h"
 
 #include "platform/Log.h"
 #include "platform/Overlay.h"
@@ -17,10 +18,10 @@ namespace {
 // The page could not be shown: the player gets its address to type or paste.
 void ShowAddressCard(const std::string& url) {
     bool copied = SDL_SetClipboardText(url.c_str()) == 0;
-    Overlay::ShowModal("BrowserFailed", "No browser could be opened",
-                       "Open this address in a browser:\n" + url +
-                           (copied ? "\n(It is on the clipboard.)" : std::string()),
-                       {{"OK", {}}});
+    Overlay::ShowModal("BrowserFailed", Tr("No browser could be opened"),
+                       Tr("Open this address in a browser:") + "\n" + url +
+                           (copied ? "\n" + Tr("(It is on the clipboard.)") : std::string()),
+                       {{Tr("OK"), {}}});
 }
 
 void BrowserFailed(const std::string& url, const std::string& why) {
@@ -80,18 +81,18 @@ void DesktopRatingDialog::Show(const std::string& title, const std::string& text
         };
     };
     Overlay::ShowModal("RatingDialog", title, text,
-                       {{"Rate app",
+                       {{Tr("Rate app"),
                          [storeUrl, done] {
                              Services::Browser().Open(storeUrl);
                              if (done) done(RateResult::Rated);
                          }},
-                        {"Later", answer(RateResult::RemindLater)},
-                        {"No, thanks", answer(RateResult::Declined)}},
+                        {Tr("Later"), answer(RateResult::RemindLater)},
+                        {Tr("No, thanks"), answer(RateResult::Declined)}},
                        answer(RateResult::Closed));
 }
 
 void DesktopNativeMessage::Show(const std::string& title, const std::string& text) {
-    Overlay::ShowModal("NativeMessage", title, text, {{"OK", {}}});
+    Overlay::ShowModal("NativeMessage", title, text, {{Tr("OK"), {}}});
 }
 
 Subscription

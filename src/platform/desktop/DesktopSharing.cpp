@@ -1,4 +1,5 @@
 #include "platform/Log.h"
+#include "platform/Lang.h"
 #include "platform/Overlay.h"
 #include "platform/Render.h"
 #include "platform/desktop/DesktopServices.h"
@@ -60,14 +61,14 @@ void DesktopSharing::Save(const SharePicture& picture, const std::string& text, 
     if (ec || !WriteFile(path, picture.png, &error)) {
         Log::Warning("Sharing: the picture could not be saved in " + folder + ": " +
                      (ec ? ec.message() : error));
-        Overlay::ShowNotice("The picture could not be saved in " + folder);
+        Overlay::ShowNotice(Fill(Tr("The picture could not be saved in {folder}"), "folder", folder));
         return;
     }
     bool copied = SDL_SetClipboardText(text.c_str()) == 0;
     if (!copied)
         Log::Warning(std::string("Sharing: the clipboard refused the share text: ") + SDL_GetError());
     Log::Info("Sharing" + where + ": picture saved as " + path);
-    Overlay::ShowNotice("Picture saved to " + path + (copied ? "; the share text is on the clipboard" : ""));
+    Overlay::ShowNotice(Fill(copied ? Tr("Picture saved to {path}; the share text is on the clipboard") : Tr("Picture saved to {path}"), "path", path));
 }
 
 void DesktopSharing::ShareSheet(const std::string&, const std::string& text, const SharePicture& picture,

@@ -1,4 +1,5 @@
 #include "platform/FileLayer.h"
+#include "platform/Lang.h"
 #include "platform/Log.h"
 #include "platform/Overlay.h"
 #include "platform/Resources.h"
@@ -13,7 +14,7 @@ constexpr size_t MAX_RECEIPTS_SIZE = 64 * 1024;
 // Beside the game's own store, so deleting the game's data leaves the purchases.
 DesktopStore::DesktopStore()
     : DesktopStore(FileLayer::Posix(),
-                   "This desktop store records the purchase on this machine; nothing is charged.") {}
+                   Tr("This desktop store records the purchase on this machine; nothing is charged.")) {}
 
 DesktopStore::DesktopStore(FileLayer& files, std::string offer)
     : files(files), offer(std::move(offer)), receiptsFile(Paths::DataDir() + "/desktop-store.json") {}
@@ -71,8 +72,8 @@ void DesktopStore::InitiatePurchase(const std::string& productId) {
         if (!WriteBought(bought)) return fail(PurchaseFailureReason::Unknown);
         if (auto s = listener.lock()) s->ProcessPurchase({productId, "desktop:" + productId});
     };
-    Overlay::ShowModal("PurchaseDialog", "Remove ads", "Buy \"" + productId + "\"? " + offer,
-                       {{"Buy", buy}, {"Cancel", [fail] { fail(PurchaseFailureReason::UserCancelled); }}},
+    Overlay::ShowModal("PurchaseDialog", Tr("Remove ads"), Fill(Tr("Buy \"{product}\"?"), "product", productId) + " " + offer,
+                       {{Tr("Buy"), buy}, {Tr("Cancel"), [fail] { fail(PurchaseFailureReason::UserCancelled); }}},
                        [fail] { fail(PurchaseFailureReason::UserCancelled); });
 }
 

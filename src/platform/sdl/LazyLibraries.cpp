@@ -200,6 +200,8 @@
     X(void, TTF_CloseFont, (TTF_Font * font), (font), )                                                      \
     X(void, TTF_SetFontStyle, (TTF_Font * font, int style), (font, style), )                                 \
     X(void, TTF_SetFontWrappedAlign, (TTF_Font * font, int align), (font, align), )                          \
+    X(int, TTF_GlyphIsProvided32, (TTF_Font * font, Uint32 ch), (font, ch), 0)                               \
+    X(int, TTF_SizeUTF8, (TTF_Font * font, const char* text, int* w, int* h), (font, text, w, h), -1)        \
     X(SDL_Surface*, TTF_RenderUTF8_Blended_Wrapped,                                                          \
       (TTF_Font * font, const char* text, SDL_Color fg, Uint32 wrapLength), (font, text, fg, wrapLength),    \
       nullptr)

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -131,6 +132,8 @@ struct RenderSystem::Impl {
     std::vector<UI::Element> elements;
     std::vector<SDL_Vertex> verts;
     std::map<std::pair<bool, int>, TTF_Font*> fonts;
+    std::map<std::pair<int, int>, TTF_Font*> cjkFonts; // (Japanese 0 or Chinese 1, px)
+    std::set<std::string> glyphWarned;
     struct TextCache {
         ObjectRef owner;
         std::string text;
@@ -206,10 +209,18 @@ struct RenderSystem::Impl {
                    std::vector<SDL_Vertex>& out) const;
     // Draws triangles (screen positions, moved to the box) into pixels of their own box.
     bool RasterLine(std::vector<SDL_Vertex>& screen, SDL_Color col, SdlDraw::PixelsRef& out, int& x, int& y);
-    SDL_Surface* TextSurface(const std::string& text, int px, int wrap, bool bold, TextAlign align,
+    // The text laid out in its box (`wrap` wide, `height` high, unscaled pixels): at `px`,
+    // or smaller down to a minimum where it does not fit, then wrapped.
+    SDL_Surface* TextSurface(const std::string& text, int px, int wrap, int height, bool bold, TextAlign align,
                              Color colour);
+    SDL_Surface* RenderText(TTF_Font* font, const std::string& text, int wrap, TextAlign align, Color colour);
+    // The font that has every glyph of the text: the game's, else the CJK one of the
+    // language (a text with a glyph in neither is logged once).
+    TTF_Font* FontFor(const std::string& text, bool bold, int px);
+    TTF_Font* CjkFont(int face, int px);
     static int TextPx(int fontSize, const DrawItem& it);
     static int TextWrap(const DrawItem& it);
+    static int TextHeight(const DrawItem& it);
     static SDL_FRect PlaceText(const DrawItem& it, TextAlign align, int w, int h);
     Picture ReadFrame();
     SdlDraw::PixelsRef GetVariant(const SdlDraw::PixelsRef& base, int w, int h, int step, int flip);

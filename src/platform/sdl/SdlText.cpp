@@ -1,8 +1,13 @@
 // Texts: fonts by weight and size, each text laid out once into a picture kept while
 // it is drawn, placed by its alignment.
 #include "platform/sdl/SdlRenderImpl.h"
+#include "platform/Lang.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
 
 using namespace SdlFrame;
 
@@ -29,10 +34,74 @@ TTF_Font* RenderSystem::Impl::Font(bool bold, int px) {
     return font;
 }
 
-SDL_Surface* RenderSystem::Impl::TextSurface(const std::string& text, int px, int wrap, bool bold,
-                                             TextAlign align, Color colour) {
-    TTF_Font* font = Font(bold, px);
-    if (!font) return nullptr;
+TTF_Font* RenderSystem::Impl::CjkFont(int face, int px) {
+    auto key = std::make_pair(face, px);
+    if (auto it = cjkFonts.find(key); it != cjkFonts.end()) return it->second;
+    // Cut at build time to the characters of the catalogs (assets/CMakeLists.txt).
+    auto file = Resources::Find(face == 0 ? "Fonts/NotoSansCJKjp-Regular" : "Fonts/NotoSansCJKsc-Regular", {".otf"});
+    TTF_Font* font = file ? TTF_OpenFont(file->c_str(), px) : nullptr;
+    return cjkFonts[key] = font;
+}
+
+namespace {
+// The code points of a UTF-8 text; a broken sequence reads as U+FFFD.
+std::vector<Uint32> CodePoints(const std::string& text) {
+    std::vector<Uint32> out;
+    for (size_t i = 0; i < text.size();) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (len == 0 || i + size_t(len) > text.size()) {
+            out.push_back(0xFFFD), ++i;
+            continue;
+        }
+        Uint32 cp = len == 1 ? c : c & (0x7F >> len);
+        for (int k = 1; k < len; ++k) cp = cp << 6 | (static_cast<unsigned char>(text[i + size_t(k)]) & 0x3F);
+        out.push_back(cp);
+        i += size_t(len);
+    }
+    return out;
+}
+
+// The first glyph the font lacks (a line break and other controls are no glyphs), or 0.
+Uint32 Missing(TTF_Font* font, const std::vector<Uint32>& cps) {
+    for (Uint32 cp : cps)
+        if (cp >= 0x20 && !TTF_GlyphIsProvided32(font, cp)) return cp;
+    return 0;
+}
+
+std::string CodeName(Uint32 cp) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "U+%04X", unsigned(cp));
+    return buf;
+}
+} // namespace
+
+TTF_Font* RenderSystem::Impl::FontFor(const std::string& text, bool bold, int px) {
+    TTF_Font* latin = Font(bold, px);
+    if (!latin) return nullptr;
+    bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) return latin;
+    std::vector<Uint32> cps = CodePoints(text);
+    Uint32 missing = Missing(latin, cps);
+    if (!missing) return latin;
+    // Japanese glyphs for Japanese, Chinese ones otherwise (a language's own name among them).
+    int first = Lang::Current() == "ja" ? 0 : 1;
+    for (int face : {first, 1 - first})
+        if (TTF_Font* cjk = CjkFont(face, px)) {
+            Uint32 lacking = Missing(cjk, cps);
+            if (!lacking) {
+                if (bold) TTF_SetFontStyle(cjk, TTF_STYLE_BOLD); // the cut keeps one weight
+                else TTF_SetFontStyle(cjk, TTF_STYLE_NORMAL);
+                return cjk;
+            }
+        }
+    if (glyphWarned.insert(text).second)
+        Log::Warning("glyph " + CodeName(missing) + " is in none of the game's fonts, in the text \"" + text + "\"");
+    return latin;
+}
+
+SDL_Surface* RenderSystem::Impl::RenderText(TTF_Font* font, const std::string& text, int wrap, TextAlign align,
+                                            Color colour) {
     int col = int(align) % 3;
     TTF_SetFontWrappedAlign(font, col == 0   ? TTF_WRAPPED_ALIGN_LEFT
                                   : col == 1 ? TTF_WRAPPED_ALIGN_CENTER
@@ -42,6 +111,44 @@ SDL_Surface* RenderSystem::Impl::TextSurface(const std::string& text, int px, in
     return TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), ink, Uint32(wrap));
 }
 
+SDL_Surface* RenderSystem::Impl::TextSurface(const std::string& text, int px, int wrap, int height, bool bold,
+                                             TextAlign align, Color colour) {
+    // A text too long for its box (a longer language) gets smaller, down to 60 % of its
+    // size, until it fits: on one line in a box of one line, else with each word on a line
+    // and the lines within the height. At the smallest size it wraps as it must.
+    const int smallest = std::max(1, px * 3 / 5);
+    bool paragraph = false;
+    for (int size = px;; size = std::max(smallest, size * 9 / 10)) {
+        TTF_Font* font = FontFor(text, bold, size);
+        if (!font) return nullptr;
+        if (size == smallest || wrap <= 0) return RenderText(font, text, wrap, align, colour);
+        int w = 0, h = 0;
+        if (size == px && TTF_SizeUTF8(font, "Ag", &w, &h) == 0) paragraph = height >= 2 * h;
+        bool fits = true;
+        if (!paragraph) {
+            fits = text.find('\n') != std::string::npos ||
+                   (TTF_SizeUTF8(font, text.c_str(), &w, &h) == 0 && w <= wrap);
+        } else {
+            // Every word on a line of its own at most (a text without spaces, as Japanese,
+            // breaks anywhere).
+            for (size_t start = 0; fits && start < text.size();) {
+                size_t end = text.find_first_of(" \n", start);
+                if (end == std::string::npos) end = text.size();
+                std::string word = text.substr(start, end - start);
+                bool wide = std::any_of(word.begin(), word.end(),
+                                        [](char c) { return static_cast<unsigned char>(c) >= 0xE0; });
+                if (!word.empty() && !wide && TTF_SizeUTF8(font, word.c_str(), &w, &h) == 0 && w > wrap) fits = false;
+                start = end + 1;
+            }
+        }
+        if (!fits) continue;
+        SDL_Surface* s = RenderText(font, text, wrap, align, colour);
+        // A line's box is a little taller than its letters: a tenth over the height still fits.
+        if (!s || height <= 0 || s->h <= height + height / 10) return s;
+        SDL_FreeSurface(s);
+    }
+}
+
 int RenderSystem::Impl::TextPx(int fontSize, const DrawItem& it) {
     return std::clamp(int(std::lround(float(fontSize) * it.scale)), 1, 512);
 }
@@ -49,6 +156,10 @@ int RenderSystem::Impl::TextPx(int fontSize, const DrawItem& it) {
 // Wrapped at the unscaled width: a scaling panel keeps its texts' lines.
 int RenderSystem::Impl::TextWrap(const DrawItem& it) {
     return std::max(0, int(std::lround(it.dst.w / it.k.x)));
+}
+
+int RenderSystem::Impl::TextHeight(const DrawItem& it) {
+    return std::max(0, int(std::lround(it.dst.h / std::max(it.k.y, 1e-3f))));
 }
 
 SDL_FRect RenderSystem::Impl::PlaceText(const DrawItem& it, TextAlign align, int w, int h) {
@@ -77,7 +188,7 @@ RenderSystem::Impl::TextCache* RenderSystem::Impl::UpdateText(const DrawItem& it
         cache.text = t->GetText(), cache.px = px, cache.wrap = wrap, cache.bold = t->bold,
         cache.align = t->alignment;
         cache.rgb = rgb;
-        if (SDL_Surface* s = TextSurface(cache.text, px, wrap, t->bold, t->alignment, it.color)) {
+        if (SDL_Surface* s = TextSurface(cache.text, px, wrap, TextHeight(it), t->bold, t->alignment, it.color)) {
             cache.w = s->w, cache.h = s->h;
             // Headless frames are composed from the pixels alone: no texture copy.
             if (surface && s->format->format == SDL_PIXELFORMAT_ARGB8888)
@@ -113,7 +224,8 @@ void RenderSystem::Impl::PrepareText(const DrawItem& it) {
         // A held frame's text: laid out as the live one was, drawn once.
         const HeldText& t = developing->texts[size_t(it.held)];
         if (SDL_Surface* s =
-                TextSurface(t.text, TextPx(t.fontSize, it), TextWrap(it), t.bold, t.alignment, it.color)) {
+                TextSurface(t.text, TextPx(t.fontSize, it), TextWrap(it), TextHeight(it), t.bold, t.alignment,
+                            it.color)) {
             if (s->format->format == SDL_PIXELFORMAT_ARGB8888)
                 pixels = SdlDraw::MakePixels(SdlDraw::Premultiply(s));
             SDL_FreeSurface(s);

@@ -153,6 +153,9 @@ RenderSystem::~RenderSystem() {
     for (auto& [_, f] : m.fonts)
         if (f) TTF_CloseFont(f);
     m.fonts.clear();
+    for (auto& [_, f] : m.cjkFonts)
+        if (f) TTF_CloseFont(f);
+    m.cjkFonts.clear();
     m.texts.clear(); // textures go with the renderer
     UI::ResetRouting();
     if (m.renderer) SDL_DestroyRenderer(m.renderer); // frees every texture made with it

@@ -1,4 +1,5 @@
 #include "platform/web/WebServices.h"
+#include "platform/Lang.h"
 
 #include "platform/Log.h"
 #include "platform/Overlay.h"
@@ -96,27 +97,27 @@ void WebRatingDialog::Show(const std::string& title, const std::string&, const s
         };
     };
     auto share = [storeUrl, done] {
-        switch (twinkiss_share_address("Twinkiss", "Draw one line and bring the emoji together.",
+        switch (twinkiss_share_address("Twinkiss", Tr("Draw one line and bring the emoji together.").c_str(),
                                        storeUrl.c_str())) {
         case 1:
             Log::Info("Rating: the game's address went to the share sheet");
             break;
         case 2:
             Log::Info("Rating: the game's address was copied");
-            Overlay::ShowNotice("The game's address is copied: " + storeUrl);
+            Overlay::ShowNotice(Fill(Tr("The game's address is copied: {address}"), "address", storeUrl));
             break;
         default:
-            Overlay::ShowNotice("Share the game with its address: " + storeUrl);
+            Overlay::ShowNotice(Fill(Tr("Share the game with its address: {address}"), "address", storeUrl));
             break;
         }
         if (done) done(RateResult::Rated);
     };
     Overlay::ShowModal(
         "RatingDialog", title,
-        "If you enjoy playing Twinkiss, please share it with a friend. Thanks for your support!",
-        {{"Share", share},
-         {"Later", answer(RateResult::RemindLater)},
-         {"No, thanks", answer(RateResult::Declined)}},
+        Tr("If you enjoy playing Twinkiss, please share it with a friend. Thanks for your support!"),
+        {{Tr("Share"), share},
+         {Tr("Later"), answer(RateResult::RemindLater)},
+         {Tr("No, thanks"), answer(RateResult::Declined)}},
         answer(RateResult::Closed));
 }
 
@@ -137,7 +138,7 @@ void Offer(const SharePicture& picture, const std::string& title, const std::str
         return;
     }
     Log::Info("Sharing" + where + ": the picture is downloaded as " + name);
-    Overlay::ShowNotice("The picture is downloading as " + name);
+    Overlay::ShowNotice(Fill(Tr("The picture is downloading as {name}"), "name", name));
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "screens/editor/LevelCodeCard.h"
 
 #include "levels/SharedLevel.h"
+#include "platform/Lang.h"
 #include "platform/Inspect.h"
 #include "platform/UI.h"
 #include "platform/ServiceOverlay.h"
@@ -20,7 +21,7 @@ void LevelCodeCard::Awake() {
 void LevelCodeCard::Update() {
     std::string why = SharedLevel::TakeRefusal();
     if (why.empty()) return;
-    Show("This level could not be opened", why);
+    Show(Tr("This level could not be opened"), why);
     if (auto* ui = UIController::Existing()) ui->ChangeLevelText(); // the player's own level is on
 
 }
@@ -40,7 +41,7 @@ void LevelCodeCard::Show(const std::string& title, const std::string& reason) {
         {"children",
          {Label("Title", title, 0, 200, 1150, 100, 60, true, "#2b2d42"),
           Label("Reason", text + ".", 0, 20, 1150, 240, 38, false, "#5c607a"),
-          PillButton("Close", "OK", 0, -210, 360, 120)}}};
+          PillButton("Close", TrLater("OK"), 0, -210, 360, 120)}}};
     GameObject* root = Open(CARD_NAME, nlohmann::json::array({card}));
     if (!root) return;
     if (GameObject* close = root->FindChild("Card/Close"))

@@ -217,10 +217,12 @@ void LevelEditor::BuildUi() {
         const char* text;
         float w;
     };
-    const B buttons[] = {{"Close", "Close", 150}, {"Undo", "Undo", 140},     {"Redo", "Redo", 140},
-                         {"Grid", "Grid", 130},   {"TurnLeft", "-15°", 130}, {"TurnRight", "+15°", 130},
-                         {"Smaller", "-", 90},    {"Bigger", "+", 90},       {"Test", "Test", 140},
-                         {"Share", "Share", 150}, {"OpenCode", "Open code", 250}, {"Mine", "My levels", 230}};
+    const B buttons[] = {{"Close", TrLater("Close"), 150}, {"Undo", TrLater("Undo"), 140},
+                         {"Redo", TrLater("Redo"), 140},   {"Grid", TrLater("Grid"), 130},
+                         {"TurnLeft", "-15°", 130},        {"TurnRight", "+15°", 130},
+                         {"Smaller", "-", 90},             {"Bigger", "+", 90},
+                         {"Test", TrLater("Test"), 140},   {"Share", TrLater("Share"), 150},
+                         {"OpenCode", TrLater("Open code"), 250}, {"Mine", TrLater("My levels"), 230}};
     float x = 20;
     for (const B& b : buttons) {
         bar["children"].push_back(BarButton(b.name, b.text, x + b.w / 2, b.w));
@@ -244,7 +246,7 @@ void LevelEditor::BuildUi() {
     palette["children"].push_back(BarButton("PageRight", ">", 170 + PALETTE_PAGE * 128 + 10, 90));
     nlohmann::json status = Strip("Status", PALETTE_TOP + 28, 56, false);
     status["children"].push_back(Label("StatusText", "", 0, 0, 1800, 50, 30, true, "#ffe9a8"));
-    nlohmann::json back = PillButton("BackToEditor", "Edit", 0, 0, 200, 90);
+    nlohmann::json back = PillButton("BackToEditor", TrLater("Edit"), 0, 0, 200, 90);
     back["components"][0]["anchor"] = {0, 1}; // below the top bar's left buttons, clear of the result card
     back["components"][0]["anchoredPosition"] = {150, -175};
     // Over the pieces; a touch on them is the editor's (a picture takes no touch of the interface).
@@ -253,8 +255,8 @@ void LevelEditor::BuildUi() {
     nlohmann::json mine = {{"name", "MyLevels"},
                            {"components",
                             {Box(0, -20, 1500, 820), {{"type", "Image"}, {"sprite", "Sprites/UI/Panel"}}}},
-                           {"children", {Label("Title", "My levels", 0, 350, 800, 80, 54, true, "#2b2d42"),
-                                         PillButton("CloseList", "Close", 600, 350, 200, 90)}}};
+                           {"children", {Label("Title", TrLater("My levels"), 0, 350, 800, 80, 54, true, "#2b2d42"),
+                                         PillButton("CloseList", TrLater("Close"), 600, 350, 200, 90)}}};
     for (int r = 0; r < 6; ++r) {
         const float y = 240 - r * 105;
         const std::string n = "Row" + std::to_string(r);
@@ -266,13 +268,13 @@ void LevelEditor::BuildUi() {
                                         {Box(-610, 0, 160, 90), {{"type", "Image"}, {"color", {0.93, 0.94, 0.97, 1}}}}},
                                        {"children", nlohmann::json::array()}},
                                       Label("Name", "", -345, 0, 340, 80, 34, true, "#2b2d42"),
-                                      PillButton("Rename", "Rename", -85, 0, 160, 84),
+                                      PillButton("Rename", TrLater("Rename"), -85, 0, 160, 84),
                                       Label("Bests", "", 105, 0, 200, 80, 26, false, "#5c607a"),
-                                      PillButton("Play", "Play", 290, 0, 140, 84),
-                                      PillButton("Edit", "Edit", 440, 0, 140, 84),
-                                      PillButton("Delete", "Delete", 600, 0, 160, 84)}}});
+                                      PillButton("Play", TrLater("Play"), 290, 0, 140, 84),
+                                      PillButton("Edit", TrLater("Edit"), 440, 0, 140, 84),
+                                      PillButton("Delete", TrLater("Delete"), 600, 0, 160, 84)}}});
     }
-    mine["children"].push_back(Label("Empty", "Nothing here yet: make a level and share it, or open a code.", 0, 0,
+    mine["children"].push_back(Label("Empty", TrLater("Nothing here yet: make a level and share it, or open a code."), 0, 0,
                                      1300, 80, 32, false, "#5c607a"));
     Template tpl{"editor:ui",
                  {{"name", UI_NAME},
@@ -370,16 +372,16 @@ void LevelEditor::RefreshUi() {
     for (const char* p : {"Bar/TurnLeft", "Bar/TurnRight", "Bar/Smaller", "Bar/Bigger"})
         enable(p, piece);
     if (GameObject* g = root->FindChild("Bar/Grid/GridText"))
-        if (auto* t = g->GetComponent<Text>()) t->SetText(grid ? "Grid" : "Free");
+        if (auto* t = g->GetComponent<Text>()) t->SetText(grid ? TrLater("Grid") : TrLater("Free"));
     std::string status;
     if (level.pieces.empty())
-        status = "Pick a piece below, then tap where it goes. Drag a piece off the screen to remove it.";
+        status = Tr("Pick a piece below, then tap where it goes. Drag a piece off the screen to remove it.");
     else if (!faults.empty())
         status = faults.front();
     else if (best < 0)
-        status = "Sound. Test it and win it once to share it.";
+        status = Tr("Sound. Test it and win it once to share it.");
     else
-        status = "Won with " + std::to_string(best) + ": ready to share.";
+        status = Fill(Tr("Won with {n}: ready to share."), "n", std::to_string(best));
     if (GameObject* s = root->FindChild("Status/StatusText"))
         if (auto* t = s->GetComponent<Text>()) t->SetText(status);
 }
@@ -558,7 +560,7 @@ void LevelEditor::HandleTouches() {
         }
         if (chosen < 0 || OffTheStage(w)) return;
         if (int(level.pieces.size()) >= MAX_PIECES) {
-            LevelCodeCard::Show("The level is full", "a level holds at most " + std::to_string(MAX_PIECES) + " pieces");
+            LevelCodeCard::Show(Tr("The level is full"), TrN("a level holds at most {n} piece", "a level holds at most {n} pieces", MAX_PIECES));
             return;
         }
         undo.push_back(level);
@@ -780,7 +782,7 @@ void LevelEditor::Share() {
     std::string error;
     const std::string code = LevelCode::Encode(shared, error);
     if (code.empty()) {
-        LevelCodeCard::Show("This level cannot be shared", error);
+        LevelCodeCard::Show(Tr("This level cannot be shared"), error);
         return;
     }
     const std::string link = Services::Browser().AppPage(TWINKISS_PLAY_PAGE) + "#level=" + code;
@@ -799,12 +801,17 @@ void LevelEditor::Share() {
         RenderSystem::Picture shot = render->Capture();
         picture = {EncodePng(shot), UIController::ScreenShotFileName(), shot.width, shot.height};
     }
-    Services::Sharing().ShareSheet("Twinkiss level", "Can you beat my " + std::to_string(shared.authorBest) +
-                                                         "? Play my level: " + link + " (code " + code + ")",
+    Services::Sharing().ShareSheet(Tr("Twinkiss level"),
+                                   Fill(Fill(Fill(Tr("Can you beat my {n}? Play my level: {link} (code {code})"), "n",
+                                                  std::to_string(shared.authorBest)),
+                                             "link", link),
+                                        "code", code),
                                    picture, "");
     Log::Info("level code: shared " + code);
-    LevelCodeCard::Show("Share your level", "Code: " + code + "\nLink: " + link +
-                                                "\n(copied with the picture where sharing allows)");
+    LevelCodeCard::Show(Tr("Share your level"),
+                        Fill(Fill(Tr("Code: {code}\nLink: {link}\n(copied with the picture where sharing allows)"),
+                                  "code", code),
+                             "link", link));
 }
 
 void LevelEditor::PasteCode() {
@@ -826,7 +833,7 @@ void LevelEditor::OpenCode(std::string code) {
     std::string error;
     if (!LevelCode::Decode(LevelCode::FindCode(code), opened, error)) {
         Log::Warning("level code: " + error);
-        LevelCodeCard::Show("This level could not be opened", error);
+        LevelCodeCard::Show(Tr("This level could not be opened"), error);
         return;
     }
     MyLevels::Entry entry;
@@ -902,10 +909,11 @@ void LevelEditor::RefreshMyLevels() {
                 if (auto* t = o->GetComponent<Text>()) t->SetText(v);
         };
         const bool typing = e.id == renaming;
-        text("Name", typing ? renameText + "|" : e.name + (e.received ? " (received)" : ""));
-        text("Rename/RenameText", typing ? "OK" : "Rename");
+        text("Name", typing ? renameText + "|" : (e.received ? Fill(Tr("{name} (received)"), "name", e.name) : e.name));
+        text("Rename/RenameText", typing ? Tr("OK") : Tr("Rename"));
         ShowThumbnail(row->FindChild("Thumb"), e.code);
-        text("Bests", "author " + std::to_string(e.authorBest) + " · you " + std::to_string(e.playerBest));
+        text("Bests", Fill(Fill(Tr("author {author} · you {you}"), "author", std::to_string(e.authorBest)), "you",
+                           std::to_string(e.playerBest)));
         const std::string id = e.id;
         auto bind = [&](const char* path, void (LevelEditor::*method)(std::string)) {
             if (Button* b = ButtonIn(row, path)) {
