@@ -145,3 +145,67 @@ TEST(Lang, AnUnknownCodeOrBrokenCatalogLeavesEnglishWithOneWarning) {
     EXPECT_EQ(TrN("{n} coin", "{n} coins", 5), "5 coins");
     EXPECT_EQ(Fill("Level {level} of {level}", "level", "{level}7"), "Level {level}7 of {level}7");
 }
+
+namespace {
+// The catalogs the build compiled from po/, read as the game reads them.
+struct ShippedCatalogs : ::testing::Test {
+    void SetUp() override {
+        Resources::SetRoot(TWINKISS_ASSETS_DIR);
+        Resources::AddRoot(TWINKISS_BUILD_ASSETS_DIR);
+    }
+    void TearDown() override { Lang::Set("en"); }
+};
+} // namespace
+
+TEST_F(ShippedCatalogs, EachLoadsAndTranslatesAndCountsInItsOwnWay) {
+    struct Case {
+        const char* code;
+        const char* play;
+        std::string pieces1, pieces2, pieces5; // "a level holds at most {n} piece(s)"
+    } cases[] = {
+        {"de", "Spielen", "ein Level fasst höchstens 1 Teil", "ein Level fasst höchstens 2 Teile",
+         "ein Level fasst höchstens 5 Teile"},
+        {"es", "Jugar", "un nivel admite como máximo 1 pieza", "un nivel admite como máximo 2 piezas",
+         "un nivel admite como máximo 5 piezas"},
+        {"fr", "Jouer", "un niveau contient au plus 1 pièce", "un niveau contient au plus 2 pièces",
+         "un niveau contient au plus 5 pièces"},
+        {"pt_BR", "Jogar", "uma fase comporta no máximo 1 peça", "uma fase comporta no máximo 2 peças",
+         "uma fase comporta no máximo 5 peças"},
+        {"ru", "Играть", "в уровне максимум 1 деталь", "в уровне максимум 2 детали", "в уровне максимум 5 деталей"},
+        {"tr", "Oyna", "bir bölümde en fazla 1 parça olur", "bir bölümde en fazla 2 parça olur",
+         "bir bölümde en fazla 5 parça olur"},
+        {"ja", "プレイ", "1つのステージに置けるパーツは1個まで", "1つのステージに置けるパーツは2個まで",
+         "1つのステージに置けるパーツは5個まで"},
+        {"zh_CN", "开始", "一个关卡最多放 1 个部件", "一个关卡最多放 2 个部件", "一个关卡最多放 5 个部件"},
+    };
+    ASSERT_EQ(std::size(cases) + 1, Lang::Languages().size()); // every language but English
+    for (const Case& c : cases) {
+        Log::Clear();
+        ASSERT_TRUE(Lang::Set(c.code)) << c.code;
+        EXPECT_EQ(Lang::Current(), c.code);
+        EXPECT_EQ(Tr("Play"), c.play) << c.code;
+        auto pieces = [](long n) {
+            return TrN("a level holds at most {n} piece", "a level holds at most {n} pieces", n);
+        };
+        EXPECT_EQ(pieces(1), c.pieces1) << c.code;
+        EXPECT_EQ(pieces(2), c.pieces2) << c.code;
+        EXPECT_EQ(pieces(5), c.pieces5) << c.code;
+        for (const LogLine& l : Log::Lines()) EXPECT_NE(l.level, LogLevel::Warning) << c.code << ": " << l.text;
+    }
+}
+
+TEST_F(ShippedCatalogs, ASceneTextFollowsTheLanguageAsItChanges) {
+    Text text;
+    text.SetText("Settings");
+    EXPECT_EQ(text.GetText(), "Settings");
+    ASSERT_TRUE(Lang::Set("fr"));
+    EXPECT_EQ(text.GetText(), "Réglages");
+    EXPECT_EQ(text.SourceText(), "Settings");
+    text.SetText("Level 7 of mine"); // no entry: shown as set
+    EXPECT_EQ(text.GetText(), "Level 7 of mine");
+    text.SetText("Settings");
+    ASSERT_TRUE(Lang::Set("ja"));
+    EXPECT_EQ(text.GetText(), "設定");
+    Lang::Set("en");
+    EXPECT_EQ(text.GetText(), "Settings");
+}
