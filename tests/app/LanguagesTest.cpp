@@ -29,7 +29,9 @@ std::string ReadFile(const fs::path& p) {
 
 // Level 5 (it has a hint) with the level menu open, drawn once so every text meets its font.
 Shown LevelMenuIn(const std::string& lang) {
-    fs::path dir = fs::path(testing::TempDir()) / ("twinkiss-lang-" + (lang.empty() ? "none" : lang));
+    // Each test's own folders: ctest runs the tests of a program side by side.
+    const std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::path dir = fs::path(testing::TempDir()) / ("twinkiss-" + test + "-" + (lang.empty() ? "none" : lang));
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::ofstream(dir / "script.txt") << ReadFile(fs::path(TWINKISS_TESTS_DIR) / "solutions/accept-policy.txt")
