@@ -57,44 +57,11 @@ void Engine::Frame(double dt) {
         sys->BeginFrame();
 
     // 2. Fixed physics steps while time is owed.
-    const float step = Time::FixedDeltaTime();
-    fixedAccumulator += dt;
-    int steps = 0;
-    while (fixedAccumulator + 1e-5 >= step && steps < maxFixedStepsPerFrame) {
-        auto& list = s.Behaviours();
-        for (size_t i = 0, n = list.size(); i < n && i < list.size(); ++i) {
-            Behaviour* b = list[i];
-            if (b && b->awakeDone && b->IsActiveAndEnabled()) b->FixedUpdate();
-        }
-        for (auto* sys : systems)
-            sys->FixedStep(step);
-        fixedAccumulator -= step;
-        ++steps;
-    }
-    if (steps == maxFixedStepsPerFrame) fixedAccumulator = 0; // a long stall is not caught up
-
+    FixedSteps(dt);
     // 3. First-frame work.
-    {
-        auto& list = s.Behaviours();
-        for (size_t i = 0; i < list.size(); ++i) {
-            Behaviour* b = list[i];
-            if (b && !b->started && b->awakeDone && b->IsActiveAndEnabled()) {
-                b->started = true;
-                b->Start();
-            }
-        }
-    }
-
+    StartNewBehaviours();
     // 4. Every-frame work, then systems (animators, effects).
-    {
-        auto& list = s.Behaviours();
-        for (size_t i = 0, n = list.size(); i < n && i < list.size(); ++i) {
-            Behaviour* b = list[i];
-            if (b && b->started && b->IsActiveAndEnabled()) b->Update();
-        }
-        for (auto* sys : systems)
-            sys->Update(float(dt));
-    }
+    UpdateBehaviours(dt);
 
     // 5. Due named calls in due-time order, then due frame routines.
     s.GetTimers().RunDueCalls(Time::Now());
@@ -115,6 +82,45 @@ void Engine::Frame(double dt) {
     for (auto* sys : systems)
         sys->EndFrame();
     if (afterFrame) afterFrame(std::chrono::duration<double>(Clock::now() - started).count());
+}
+
+void Engine::FixedSteps(double dt) {
+    const float step = Time::FixedDeltaTime();
+    fixedAccumulator += dt;
+    int steps = 0;
+    while (fixedAccumulator + 1e-5 >= step && steps < maxFixedStepsPerFrame) {
+        auto& list = scene->Behaviours();
+        for (size_t i = 0, n = list.size(); i < n && i < list.size(); ++i) {
+            Behaviour* b = list[i];
+            if (b && b->awakeDone && b->IsActiveAndEnabled()) b->FixedUpdate();
+        }
+        for (auto* sys : systems)
+            sys->FixedStep(step);
+        fixedAccumulator -= step;
+        ++steps;
+    }
+    if (steps == maxFixedStepsPerFrame) fixedAccumulator = 0; // a long stall is not caught up
+}
+
+void Engine::StartNewBehaviours() {
+    auto& list = scene->Behaviours();
+    for (size_t i = 0; i < list.size(); ++i) {
+        Behaviour* b = list[i];
+        if (b && !b->started && b->awakeDone && b->IsActiveAndEnabled()) {
+            b->started = true;
+            b->Start();
+        }
+    }
+}
+
+void Engine::UpdateBehaviours(double dt) {
+    auto& list = scene->Behaviours();
+    for (size_t i = 0, n = list.size(); i < n && i < list.size(); ++i) {
+        Behaviour* b = list[i];
+        if (b && b->started && b->IsActiveAndEnabled()) b->Update();
+    }
+    for (auto* sys : systems)
+        sys->Update(float(dt));
 }
 
 void Engine::RunFrames(int count, double dt) {

@@ -71,6 +71,10 @@ class Engine {
     int maxFixedStepsPerFrame = 8;
 
   private:
+    // Frame's steps 2 to 4.
+    void FixedSteps(double dt);
+    void StartNewBehaviours();
+    void UpdateBehaviours(double dt);
     void RunTimers();
     void RunRoutines(bool endOfFrame);
 

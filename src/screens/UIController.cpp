@@ -133,6 +133,14 @@ void UIController::Start() {
 
 void UIController::SetUIObjectsWhenAwake() {
     // Scene-set references stay; the rest are found by name, in this order.
+    FindStartAndPlayObjects();
+    FindLevelMenuObjects();
+    FindScorePanelObjects();
+    FindRestoreAndPolicyObjects();
+}
+
+void UIController::FindStartAndPlayObjects() {
+    // The reward offers, the start panel, the shop, and what a round shows.
     if (!rewardCoinsPanel) rewardCoinsPanel = FindActive("RewardCoinsPanel");
     if (!rewardSkipPanel) rewardSkipPanel = FindActive("RewardSkipPanel");
     if (rewardCoinsPanel) rewardCoinsPanel->SetActive(false);
@@ -162,6 +170,10 @@ void UIController::SetUIObjectsWhenAwake() {
     if (!menuPanel) menuPanel = FindActive("MenuPanel");
     if (!hideMessageTextObj) hideMessageTextObj = FindActive("HideMessageText");
     if (!hideMessageText) hideMessageText = ComponentOn<Text>(hideMessageTextObj, "Text");
+}
+
+void UIController::FindLevelMenuObjects() {
+    // The level menu: its page buttons and the thirty level buttons.
     if (!levelTypeFirst) levelTypeFirst = FindActive("Button(1-30)");
     if (!levelTypeFirstImage) levelTypeFirstImage = ComponentOn<Image>(levelTypeFirst, "Image");
     if (!levelTypeSecond) levelTypeSecond = FindActive("Button(31-60)");
@@ -182,6 +194,10 @@ void UIController::SetUIObjectsWhenAwake() {
             Log::Error("UIController: " + b->Path() + " lacks its lock children");
     }
     if (menuPanel) menuPanel->SetActive(false);
+}
+
+void UIController::FindScorePanelObjects() {
+    // The result panel.
     if (!scorePanel) scorePanel = FindActive("ScorePanel");
     if (!levelInScoreText) levelInScoreText = ComponentOn<Text>(FindActive("levelInScoreText"), "Text");
     if (!scoreGotText) scoreGotText = ComponentOn<Text>(FindActive("ScoreGotText"), "Text");
@@ -196,6 +212,10 @@ void UIController::SetUIObjectsWhenAwake() {
         animImage = ComponentOn<Image>(FindActive("AnimImage"), "Image");
         if (animImage) animImage->gameObject->SetActive(false);
     }
+}
+
+void UIController::FindRestoreAndPolicyObjects() {
+    // The restore button and the policy panels.
     if (!restoreBtnObj) restoreBtnObj = FindActive("RestoreButton");
     if (!restoreBtn) restoreBtn = ComponentOn<Button>(restoreBtnObj, "Button");
     if (!restoreText) restoreText = TextOfChild<Text>(restoreBtnObj, 0);

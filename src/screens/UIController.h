@@ -195,6 +195,10 @@ class UIController : public Singleton<UIController> {
 
   private:
     void SetUIObjectsWhenAwake();
+    void FindStartAndPlayObjects(); // SetUIObjectsWhenAwake's steps, in their order
+    void FindLevelMenuObjects();
+    void FindScorePanelObjects();
+    void FindRestoreAndPolicyObjects();
     // The round's score and verdicts, the levels built, the line's question whether
     // the field is covered and the restore's outcome reach this screen.
     void ListenToTheRound();

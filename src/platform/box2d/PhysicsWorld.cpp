@@ -216,6 +216,16 @@ struct PhysicsWorld::Impl : b2ContactListener {
     }
 
     void Deliver();
+    // Deliver's steps. A trigger pair to report: its id and its two sides.
+    struct Entered {
+        uint64_t id;
+        Ref<Collider2D> a, b;
+    };
+    void CountPairs(const std::vector<Event>& batch, std::vector<const Event*>& collisions,
+                    std::vector<Entered>& entered);
+    void ReportCollisions(const std::vector<const Event*>& collisions);
+    void ReportEntries(const std::vector<Entered>& entered);
+    void ReportStays();
 };
 
 namespace {
@@ -264,14 +274,19 @@ void PhysicsWorld::Impl::Deliver() {
     ++stepCount;
     std::vector<Event> batch;
     batch.swap(events);
-
     // Pair bookkeeping first, in the order Box2D reported; then the reports, kind by kind.
-    struct Entered {
-        uint64_t id;
-        Ref<Collider2D> a, b;
-    };
     std::vector<const Event*> collisions;
     std::vector<Entered> entered;
+    CountPairs(batch, collisions, entered);
+    ReportCollisions(collisions);
+    ReportEntries(entered);
+    ReportStays();
+    // Pairs whose objects were destroyed without telling us (the scene went away).
+    if (std::erase_if(pairs, [](const Pair& p) { return !p.a || !p.b; }) > 0) ReindexPairs();
+}
+
+void PhysicsWorld::Impl::CountPairs(const std::vector<Event>& batch, std::vector<const Event*>& collisions,
+                                    std::vector<Entered>& entered) {
     // Begins count before ends: a ball passing from one segment of a line to
     // the next ends one contact and begins another in the same step, and has
     // not stopped touching the line.
@@ -290,7 +305,9 @@ void PhysicsWorld::Impl::Deliver() {
     }
     for (const Event& e : batch)
         if (!e.begin) EndPair(e.rawA, e.rawB);
+}
 
+void PhysicsWorld::Impl::ReportCollisions(const std::vector<const Event*>& collisions) {
     // Both objects hear of a contact, one after the other; the second even if
     // the first one's handler hid it.
     for (const Event* e : collisions) {
@@ -303,6 +320,9 @@ void PhysicsWorld::Impl::Deliver() {
         if (!a || !b) continue;
         SendCollision(b, a, e->point, e->velocityB, e->velocityA, e->impulse);
     }
+}
+
+void PhysicsWorld::Impl::ReportEntries(const std::vector<Entered>& entered) {
     // A trigger entry reaches both sides like a contact does.
     for (const Entered& en : entered) {
         Collider2D *a = en.a.Get(), *b = en.b.Get();
@@ -311,16 +331,15 @@ void PhysicsWorld::Impl::Deliver() {
         if (!(a = en.a.Get()) || !(b = en.b.Get())) continue;
         SendTrigger(b, a, [](Behaviour& h, Collider2D* o) { h.OnTriggerEnter2D(o); });
     }
+}
+
+void PhysicsWorld::Impl::ReportStays() {
     // Stays for the pairs that overlapped before this step and still do; a
     // handler may hide or switch a collider, which drops its pairs at once.
-    struct Stay {
-        uint64_t id;
-        Ref<Collider2D> a, b;
-    };
-    std::vector<Stay> stays;
+    std::vector<Entered> stays;
     for (const Pair& p : pairs)
         if (p.sensor && p.enteredStep != stepCount) stays.push_back({p.id, p.a, p.b});
-    for (const Stay& st : stays) {
+    for (const Entered& st : stays) {
         if (!PairAlive(st.id)) continue;
         Collider2D *a = st.a.Get(), *b = st.b.Get();
         if (!a || !b) continue;
@@ -328,8 +347,6 @@ void PhysicsWorld::Impl::Deliver() {
         if (!PairAlive(st.id) || !(a = st.a.Get()) || !(b = st.b.Get())) continue;
         SendTrigger(b, a, [](Behaviour& h, Collider2D* o) { h.OnTriggerStay2D(o); });
     }
-    // Pairs whose objects were destroyed without telling us (the scene went away).
-    if (std::erase_if(pairs, [](const Pair& p) { return !p.a || !p.b; }) > 0) ReindexPairs();
 }
 
 namespace PhysicsBackend {
