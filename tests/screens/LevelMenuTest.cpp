@@ -319,8 +319,7 @@ TEST_F(LevelMenu, BadStoredLockStatesAndMissingButtonsDoNotBreakTheMenu) {
     Prefs::Store().SetInt("hideLevelLocking90", -2);
     Wait(0.05);
     Launch();
-    EXPECT_TRUE(Log::Contains("stored hideLevelLocking87 7 is neither 0 nor 1; read as 1"));
-    EXPECT_TRUE(Log::Contains("stored hideLevelLocking90 -2 is neither 0 nor 1; read as 0"));
+    Script("expect state hideLevelLocking [1,1,1,1,0]");
     Script(OPEN_FROM_LEVEL);
     Script("expect active " + LockOf(26) + " false\nexpect active " + LockOf(29) + " true");
     // Four open, each counted once: the last opens.
@@ -328,10 +327,11 @@ TEST_F(LevelMenu, BadStoredLockStatesAndMissingButtonsDoNotBreakTheMenu) {
     Script("expect pref hideLevelLocking90 1");
     // Buttons that do not exist are ignored with a warning.
     Script("wait 0.8\nclick MenuButton\nwait 0.4");
+    const std::string level = std::to_string(PlayerData::LevelNowPlay());
     for (int bad : {0, 31, -4, 1000})
         Script("call UIController ChoseLevelByBtn " + std::to_string(bad));
-    EXPECT_TRUE(Log::Contains("there is no level button 31"));
-    Script("expect active MenuPanel true\nexpect active HideMessageText false");
+    Script("expect active MenuPanel true\nexpect active HideMessageText false\nexpect state LevelNowPlay " + level +
+           "\nexpect state IsStarting false");
     // Pages outside 1..3 change neither colours nor numbers.
     Script("call UIController ChoseLevelsForThree 0\ncall UIController ChoseLevelsForThree 4");
     Script("expect state LevelAdd 60\nexpect text " + Btn(0) + " \"61\"");

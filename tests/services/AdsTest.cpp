@@ -19,6 +19,13 @@ UIController& Ui() { return *UIController::Instance(); }
 
 ScriptedService& Scripted() { return *Services::FindScripted("ads"); }
 
+// The interstitial controller's state as the driver's dump shows it.
+nlohmann::json InterstitialState() {
+    nlohmann::json out;
+    ShowInterstitialScript::Instance()->Dump(out);
+    return out;
+}
+
 class AdsFixture : public GameFixture {
   protected:
     void SetUp() override {
@@ -155,13 +162,14 @@ TEST_F(AdsFixture, FailedLoadsAreRetriedAfterGrowingDelaysThatASuccessResets) {
         EXPECT_LE(gap, want + 0.25) << "retry " << i + 1;
         prev = at[i];
     }
-    EXPECT_TRUE(Log::Contains("retrying in 60 s"));
+    EXPECT_EQ(InterstitialState()["retryDelay"], 60) << "the delay stops growing at a minute";
 
     // A load that succeeds starts the delays over: the next failure is retried after 1 s.
     Script("service ads interstitial unready");
     ASSERT_EQ(loadTimes(1).size(), 1u); // the pending retry: a load that waits
-    Script("service ads interstitial ready\nexpect log \"interstitial: ready\"\nservice ads interstitial "
-           "failing");
+    Script("service ads interstitial ready\nframes 1");
+    EXPECT_EQ(InterstitialState()["retryDelay"], 1) << "a load that succeeds starts the delays over";
+    Script("service ads interstitial failing");
     ShowInterstitialScript::Instance()->LoadInterstitialAds();
     std::vector<double> retry = loadTimes(1);
     ASSERT_EQ(retry.size(), 1u);

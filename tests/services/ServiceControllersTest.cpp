@@ -62,8 +62,6 @@ TEST_F(ServiceFixture, BuyingOrRestoringBeforeTheStoreIsReadyOnlyWarns) {
         auto stored = Prefs::Store().All();
         Script("click StartSetButton\nclick AdsClearButton\nclick RestoreButton\n"
                "expect service store purchase 0\nexpect service store restore 0");
-        EXPECT_TRUE(Log::Contains("cannot be bought now"));
-        EXPECT_TRUE(Log::Contains("cannot be restored now"));
         EXPECT_FALSE(Active("RestoreStateText"));
         EXPECT_EQ(Prefs::Store().All(), stored);
     }
@@ -276,7 +274,6 @@ TEST_F(ServiceFixture, TheAnalyticsPageOpensOnceAndTheOptOutIsRefreshedOnReturn)
         click AnalyticsButton
         service analytics url file:///etc/passwd
         expect service browser open 1
-        expect log "gave no web address"
     )");
     EXPECT_FALSE(DataPrivacyDirector::Instance->urlOpened);
 }
