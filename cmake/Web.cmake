@@ -14,6 +14,9 @@ target_include_directories(PkgConfig::SDL2 INTERFACE ${P}/include ${P}/include/S
 target_link_libraries(PkgConfig::SDL2 INTERFACE
   ${P}/lib/libSDL2_mixer.a ${P}/lib/libSDL2_ttf.a ${P}/lib/libSDL2_image.a ${P}/lib/libfreetype.a
   ${P}/lib/libSDL2.a)
+add_library(PkgConfig::WEBP INTERFACE IMPORTED)
+target_include_directories(PkgConfig::WEBP INTERFACE ${P}/include)
+target_link_libraries(PkgConfig::WEBP INTERFACE ${P}/lib/libwebpmux.a ${P}/lib/libwebp.a)
 add_library(PkgConfig::SODIUM INTERFACE IMPORTED)
 target_include_directories(PkgConfig::SODIUM INTERFACE ${P}/include)
 target_link_libraries(PkgConfig::SODIUM INTERFACE ${P}/lib/libsodium.a)

@@ -4,7 +4,7 @@ set -euo pipefail
 PKGS=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libvorbis-dev
-  libbox2d-dev libpugixml-dev nlohmann-json3-dev libsodium-dev
+  libbox2d-dev libpugixml-dev nlohmann-json3-dev libsodium-dev libwebp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-noto-cjk fonttools gettext xvfb xdotool xauth imagemagick
   desktop-file-utils appstream dpkg-dev file lintian

@@ -11,7 +11,7 @@ export NODE_PATH=/usr/share/nodejs
 export NODE_OPTIONS=--no-experimental-fetch
 mkdir -p "$CACHE"
 
-SRCPKGS=(libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer box2d libsodium pugixml nlohmann-json3 freetype)
+SRCPKGS=(libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer box2d libsodium pugixml nlohmann-json3 freetype libwebp)
 versions=""
 for p in "${SRCPKGS[@]}"; do
   v=$(apt-cache showsrc "$p" | awk '/^Version:/{print $2; exit}')
@@ -75,6 +75,11 @@ EOF
     build_cmake nlohmann-json "$(srcdir nlohmann-json3)" -DJSON_BuildTests=OFF
     build_cmake freetype "$(srcdir freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
       -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+    # The moving share picture: the encoder and its animation muxer only, no threads.
+    build_cmake libwebp "$(srcdir libwebp)" -DWEBP_BUILD_ANIM_UTILS=OFF -DWEBP_BUILD_CWEBP=OFF \
+      -DWEBP_BUILD_DWEBP=OFF -DWEBP_BUILD_GIF2WEBP=OFF -DWEBP_BUILD_IMG2WEBP=OFF -DWEBP_BUILD_VWEBP=OFF \
+      -DWEBP_BUILD_WEBPINFO=OFF -DWEBP_BUILD_WEBPMUX=OFF -DWEBP_BUILD_EXTRAS=OFF -DWEBP_USE_THREAD=OFF \
+      -DWEBP_ENABLE_SIMD=OFF
   }
   sodium() {
     # The store needs only the high-level calls (XChaCha20-Poly1305, BLAKE2b, random bytes): a minimal build.

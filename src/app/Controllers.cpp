@@ -11,7 +11,9 @@
 #include "round/JudgeCtrl.h"
 #include "round/ObjectTeleporter.h"
 #include "round/ParticleCtrl.h"
+#include "screens/HintOffer.h"
 #include "screens/PurchaseCtrl.h"
+#include "screens/Replay.h"
 #include "screens/SocialController.h"
 #include "screens/UIController.h"
 #include "screens/editor/LevelEditor.h"
@@ -41,6 +43,8 @@ void OwnTheControllers(ControllerOwner& owner) {
     owner.Add<XMLFileCtrl>();
     owner.Add<SetLevelCtrl>();
     owner.Add<DrawLineCtrl>();
+    owner.Add<HintOffer>();
+    owner.Add<Replay>();
     owner.Add<LevelEditor>();
     owner.Add<UIController>();
     owner.Add<SocialController>();

@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
-// A picture to share: PNG bytes and a file name ("20260101120000" + 4 digits + ".png").
+// A picture to share: its file's bytes and name ("20260101120000" + 4 digits + ".png"),
+// a still PNG unless `type` says otherwise (the moving replay is "image/webp").
 struct SharePicture {
-    std::vector<uint8_t> png;
+    std::vector<uint8_t> bytes;
     std::string name;
     int width = 0, height = 0;
+    std::string type = "image/png";
 };
 
 class ShareService : public ServiceBase {

@@ -76,7 +76,10 @@ void Round::NoteLoss(const LossCause& cause) {
 void Round::Deliver(bool success) {
     decision = success;
     if (replaying) return replayed.Emit(success);
-    if (success) wonLine = roundUnjudged ? roundLine : std::vector<Vec2>{};
+    if (success) {
+        wonLine = roundUnjudged ? roundLine : std::vector<Vec2>{};
+        wonPoints = Points();
+    }
     roundUnjudged = false;
     judged.Emit(success);
 }

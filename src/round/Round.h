@@ -80,6 +80,8 @@ class Round {
     // The line of the last won round (not a replay); empty when the last win was no
     // round's (the skip's video) or nothing was won since.
     const std::vector<Vec2>& WonLine() const { return wonLine; }
+    // The points that win was worth.
+    int WonPoints() const { return wonPoints; }
     // A replay of a round: while it is on, a verdict goes to `replayed` instead of
     // `judged`, so nothing is counted, unlocked or stored; the round itself plays as
     // any other (the screens build the level and draw the line).
@@ -99,6 +101,7 @@ class Round {
     float score = MAX_SCORE;
     std::optional<bool> decision;
     std::vector<Vec2> roundLine, wonLine;
+    int wonPoints = 0;
     bool roundUnjudged = false; // a round started and no verdict or stop has ended it
     bool replaying = false;
     std::optional<LossCause> loss;

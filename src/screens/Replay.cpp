@@ -2,7 +2,10 @@
 
 #include "audio/AudioCtrl.h"
 #include "drawing/DrawLineCtrl.h"
+#include "levels/SharedLevel.h"
+#include "platform/Lang.h"
 #include "platform/Log.h"
+#include "platform/UI.h"
 #include "platform/Time.h"
 #include "round/Round.h"
 #include "screens/UIController.h"
@@ -12,7 +15,7 @@ TWINKISS_COMPONENT(Replay);
 void Replay::Awake() { SingleModeWhenAwake(); }
 
 void Replay::Load(const nlohmann::json& data, LoadContext& ctx) {
-    for (auto [key, field] : {std::pair{"button", &button}, std::pair{"cover", &cover}}) {
+    for (auto [key, field] : {std::pair{"button", &button}, std::pair{"cover", &cover}, std::pair{"caption", &caption}}) {
         auto it = data.find(key);
         if (it == data.end() || !it->is_string()) {
             Log::Error(ctx.source + ": Replay." + key + " should be an object path");
@@ -63,6 +66,13 @@ Routine Replay::PlayAgain() {
               " points");
     ui->scorePanel->SetActive(false); // panelOpen stays: the player draws nothing meanwhile
     if (GameObject* c = cover.Get()) c->SetActive(true);
+    // The level and the score on the screen, so a picture of the replay says them.
+    if (Text* text = caption.Get() ? caption->GetComponent<Text>() : nullptr) {
+        const std::string points = std::to_string(round.WonPoints());
+        text->SetText(SharedLevel::Active() ? Fill(Tr("Shared level: {score} points"), "score", points)
+                                            : Fill(Fill(Tr("Level {level}: {score} points"), "level", std::to_string(level)),
+                                                   "score", points));
+    }
     round.BeginReplay();
     round.Load(level);
     // The level's pieces start, then the line comes as the finger laid it, a point a frame.
@@ -80,7 +90,7 @@ Routine Replay::PlayAgain() {
     }
     if (!round.Start()) {
         Log::Warning("Replay: the round could not start again; the replay ends");
-        Finish();
+        Finish(false);
         co_return;
     }
     decided = won = false;
@@ -100,17 +110,17 @@ Routine Replay::PlayAgain() {
         Log::Warning("Replay: level " + std::to_string(level) + " was lost this time; the result stays the won one");
     else
         Log::Info("Replay: level " + std::to_string(level) + " won again");
-    Finish();
+    Finish(true);
 }
 
 void Replay::EndReplay() {
     if (!Running()) return;
     Log::Info("Replay: ended early");
     StopRoutine("PlayAgain");
-    Finish();
+    Finish(false);
 }
 
-void Replay::Finish() {
+void Replay::Finish(bool whole) {
     Round& round = Round::Current();
     if (heard >= 0) round.replayed.Disconnect(heard);
     heard = -1;
@@ -125,6 +135,6 @@ void Replay::Finish() {
     onFrame = nullptr;
     if (auto end = std::move(onEnd)) {
         onEnd = nullptr;
-        end();
+        end(whole);
     }
 }

@@ -34,8 +34,9 @@ class Replay : public Singleton<Replay> {
     // seconds since the replay began; the moving share picture records through it.
     // Cleared when the replay ends.
     std::function<void(float)> onFrame;
-    // Called once when the replay has ended, however it ended.
-    std::function<void()> onEnd;
+    // Called once when the replay has ended: true when it played to its verdict (or
+    // its time ran out), false when the player ended it or it could not start.
+    std::function<void(bool)> onEnd;
     // The result panel stays hidden after the replay (the share picture is made
     // behind the panel and shows it again itself).
     bool showPanelAfter = true;
@@ -44,8 +45,8 @@ class Replay : public Singleton<Replay> {
 
   private:
     Routine PlayAgain();
-    void Finish();
-    ObjectRef button, cover;
+    void Finish(bool whole);
+    ObjectRef button, cover, caption;
     int heard = -1; // the round's replayed signal, heard while the released round runs
     bool decided = false, won = false;
 };

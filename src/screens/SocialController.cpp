@@ -2,6 +2,8 @@
 
 #include "platform/Log.h"
 #include "platform/Sharing.h"
+#include "screens/Replay.h"
+#include "screens/ReplayPicture.h"
 #include "screens/UIController.h"
 #include "services/PopUpCotroller.h"
 
@@ -24,6 +26,39 @@ Routine SocialController::PostMediaScreenshot() { return PostScreenshot(Target::
 Routine SocialController::PostFaceBookcreenshot() { return PostScreenshot(Target::FaceBook); }
 Routine SocialController::PostInstagramScreenshot() { return PostScreenshot(Target::Instagram); }
 
+void SocialController::ShareReplayPicture() {
+    Replay* replay = Replay::Instance();
+    if (replay->Running() || !Replay::Possible()) {
+        Log::Info("SocialController: no won round to replay; the screen is shared as a still");
+        NativeSharingPost();
+        return;
+    }
+    auto recording = std::make_shared<ReplayPicture>();
+    replay->onFrame = [recording](float seconds) { recording->Frame(seconds); };
+    replay->onEnd = [recording, self = Ref<SocialController>(this)](bool whole) {
+        if (!whole) {
+            Log::Info("SocialController: the replay was stopped; nothing is shared");
+            return;
+        }
+        std::vector<uint8_t> bytes = recording->Finish();
+        SocialController* social = self.Get();
+        if (bytes.empty() || !social) {
+            Log::Warning("SocialController: the replay's picture could not be made; nothing is shared");
+            return;
+        }
+        std::string name = UIController::ScreenShotFileName();
+        name = name.substr(0, name.size() - 4) + MovingPicture::EXTENSION;
+        Log::Info("SocialController: the replay's picture, " + std::to_string(recording->Frames()) + " frames, " +
+                  std::to_string(bytes.size()) + " bytes");
+        Services::Sharing().ShareSheet(SHARE_TITLE, social->ShareText(),
+                                       {std::move(bytes), name, recording->Width(), recording->Height(), MovingPicture::MIME}, "");
+    };
+    if (!replay->ReplayWonRound()) {
+        replay->onFrame = nullptr;
+        replay->onEnd = nullptr;
+    }
+}
+
 Routine SocialController::PostScreenshot(Target target) {
     UIController* ui = UIController::Instance();
     auto shot = ui->texShot;
@@ -40,7 +75,7 @@ Routine SocialController::PostScreenshot(Target target) {
 void SocialController::Share(Target target, const RenderSystem::Picture& picture) {
     SharePicture shared{EncodePng(picture), UIController::ScreenShotFileName(), picture.width,
                         picture.height};
-    if (shared.png.empty()) {
+    if (shared.bytes.empty()) {
         Log::Warning("SocialController: the picture could not be encoded; nothing is shared");
         return;
     }

@@ -25,6 +25,10 @@ class SocialController : public Singleton<SocialController> {
     Routine PostMediaScreenshot();
     Routine PostFaceBookcreenshot();
     Routine PostInstagramScreenshot();
+    // After a win: the replay of the won round, played on the screen and recorded as
+    // a moving picture, to the share sheet once it ends (nothing when the player stops
+    // it; a still of the screen where there is no round to replay).
+    void ShareReplayPicture();
     // The share text with the store page address.
     std::string ShareText() const;
 
@@ -33,7 +37,8 @@ class SocialController : public Singleton<SocialController> {
                      &SocialController::InstagramQuickPost, "PostMediaScreenshot",
                      &SocialController::PostMediaScreenshot, "PostFaceBookcreenshot",
                      &SocialController::PostFaceBookcreenshot, "PostInstagramScreenshot",
-                     &SocialController::PostInstagramScreenshot)
+                     &SocialController::PostInstagramScreenshot, "ShareReplayPicture",
+                     &SocialController::ShareReplayPicture)
 
   private:
     enum class Target { Sheet, FaceBook, Instagram };

@@ -2,6 +2,11 @@
 // result panel comes back as it was, and nothing is counted or stored.
 #include "GameFixture.h"
 
+#include "platform/scripted/ScriptedServices.h"
+
+#include <webp/demux.h>
+
+#include <regex>
 
 namespace {
 class ReplayFixture : public GameFixture {
@@ -89,5 +94,62 @@ TEST_F(ReplayFixture, AWinByTheSkipVideoHasNoRoundToReplay) {
         call Replay ReplayWonRound
         expect active ScorePanel true
         expect log "Replay: there is no won round to play again now"
+    )");
+}
+
+TEST_F(ReplayFixture, ShareAfterAWinSendsTheReplayAsAMovingPictureOfAtMostFourSecondsAndTwoMegabytes) {
+    WinLevel1();
+    Script(R"(
+        click ScoreShareButton
+        expect active ScorePanel false
+        wait 1
+        expect text ReplayCaption "Level 1: 972 points"
+        expect service sharing sheet 0
+        wait 6
+        expect active ScorePanel true
+        expect service sharing sheet 1 "Let's play together!"
+        expect pref levelMax 2
+    )");
+    auto* sharing = dynamic_cast<ScriptedSharing*>(Services::FindScripted("sharing"));
+    ASSERT_NE(sharing, nullptr);
+    const SharePicture& shared = sharing->lastPicture;
+    EXPECT_EQ(shared.type, "image/webp");
+    EXPECT_TRUE(std::regex_match(shared.name, std::regex("[0-9]{18}\\.webp"))) << shared.name;
+    EXPECT_LE(shared.bytes.size(), 2u << 20);
+
+    WebPData data{shared.bytes.data(), shared.bytes.size()};
+    WebPAnimDecoderOptions options;
+    ASSERT_TRUE(WebPAnimDecoderOptionsInit(&options));
+    WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
+    ASSERT_NE(decoder, nullptr) << "not an animated WebP";
+    WebPAnimInfo info;
+    ASSERT_TRUE(WebPAnimDecoderGetInfo(decoder, &info));
+    EXPECT_EQ(info.canvas_width, 480u);
+    EXPECT_EQ(info.canvas_height, 270u);
+    EXPECT_EQ(info.loop_count, 0u) << "a shared picture loops";
+    // The replay of level 1 lasts its line and its roll to the verdict, about two and a
+    // half seconds, taken at 12.5 frames a second; frames alike are one frame that
+    // lasts their beats.
+    EXPECT_GE(info.frame_count, 20u);
+    int end = 0, frames = 0;
+    uint8_t* pixels = nullptr;
+    for (int start = 0; WebPAnimDecoderGetNext(decoder, &pixels, &end); start = end) {
+        ++frames;
+        EXPECT_GT(end - start, 0);
+        EXPECT_EQ((end - start) % 80, 0) << "frame " << frames << " lasts " << end - start << " ms";
+    }
+    EXPECT_EQ(frames, int(info.frame_count));
+    EXPECT_GE(end, 2000);
+    EXPECT_LE(end, 4000);
+    WebPAnimDecoderDelete(decoder);
+
+    // Stopped by a tap, the replay shares nothing.
+    Script(R"(
+        click ScoreShareButton
+        wait 0.5
+        click ReplayClose
+        wait 1
+        expect service sharing sheet 1
+        expect log "the replay was stopped; nothing is shared"
     )");
 }

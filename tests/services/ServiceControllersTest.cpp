@@ -148,7 +148,7 @@ TEST_F(ServiceFixture, SharingBeforeARoundCapturesTheScreenAfterwardsTheRoundSta
                   std::string(StorePageUrl()) + " | ");
     EXPECT_TRUE(std::regex_match(Sharing().lastPicture.name, std::regex("[0-9]{18}\\.png")));
     EXPECT_EQ(Sharing().lastPicture.width, 1920);
-    auto before = Sharing().lastPicture.png;
+    auto before = Sharing().lastPicture.bytes;
 
     // A round starts: that moment's picture is what every later share sends.
     Script("click PlayButton\nwait 1.1\ndraw -2,-1 -1,-1.2 0,-1.4\nclick StartButton\nframes 1");
@@ -162,12 +162,12 @@ TEST_F(ServiceFixture, SharingBeforeARoundCapturesTheScreenAfterwardsTheRoundSta
     Ui().SocialSharing("FaceBook");
     Script("frames 1");
     Script("expect service sharing sheet 2 \" | facebook.katana\"");
-    EXPECT_EQ(Sharing().lastPicture.png, atStart);
+    EXPECT_EQ(Sharing().lastPicture.bytes, atStart);
     EXPECT_FALSE(Active("SetPanel")) << "a share with a picture flipped the settings panel";
     Ui().SocialSharing("INS");
     Script("frames 1");
     Script("expect service sharing instagram 1 \"Let's play together!\"");
-    EXPECT_EQ(Sharing().lastPicture.png, atStart);
+    EXPECT_EQ(Sharing().lastPicture.bytes, atStart);
     // The keys are case-sensitive.
     for (const char* key : {"facebook", "ins", ""})
         Ui().SocialSharing(key);

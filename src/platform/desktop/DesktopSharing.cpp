@@ -58,7 +58,7 @@ void DesktopSharing::Save(const SharePicture& picture, const std::string& text, 
     fs::create_directories(folder, ec);
     std::string error;
     std::string path = folder + "/" + name;
-    if (ec || !WriteFile(path, picture.png, &error)) {
+    if (ec || !WriteFile(path, picture.bytes, &error)) {
         Log::Warning("Sharing: the picture could not be saved in " + folder + ": " +
                      (ec ? ec.message() : error));
         Overlay::ShowNotice(Fill(Tr("The picture could not be saved in {folder}"), "folder", folder));

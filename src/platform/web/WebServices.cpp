@@ -38,13 +38,14 @@ EM_JS(int, twinkiss_share_address, (const char* title, const char* text, const c
 // 1: the picture went to the share sheet with the text; 2: it is downloaded and the
 // text is on the clipboard (when the page may write there).
 EM_JS(int, twinkiss_share_picture,
-      (const char* name, const uint8_t* data, int size, const char* title, const char* text), {
+      (const char* name, const char* type, const uint8_t* data, int size, const char* title, const char* text), {
           const bytes = HEAPU8.slice(data, data + size);
           const fileName = UTF8ToString(name), t = UTF8ToString(title), x = UTF8ToString(text);
+          const mime = UTF8ToString(type);
           try {
               const file = new File([bytes], fileName, {
                   type:
-                      "image/png"
+                      mime
               });
               if (navigator.canShare && navigator.canShare({files : [file]})) {
                   navigator.share({files : [file], title : t, text : x}).catch(function(e) {
@@ -57,7 +58,7 @@ EM_JS(int, twinkiss_share_picture,
           const link = document.createElement("a");
           link.href = URL.createObjectURL(new Blob([bytes], {
               type:
-                  "image/png"
+                  mime
           }));
           link.download = fileName;
           document.body.appendChild(link);
@@ -124,15 +125,17 @@ void WebRatingDialog::Show(const std::string& title, const std::string&, const s
 namespace {
 void Offer(const SharePicture& picture, const std::string& title, const std::string& text,
            const std::string& where) {
-    if (picture.png.empty()) {
+    if (picture.bytes.empty()) {
         Log::Warning("Sharing" + where + ": there is no picture to share");
         return;
     }
     // The game names its pictures by date and number; anything else gets a plain name.
     bool plain = !picture.name.empty() && picture.name.size() < 100 &&
-                 picture.name.find_first_not_of("0123456789.png") == std::string::npos;
-    std::string name = plain ? picture.name : "Twinkiss.png";
-    if (twinkiss_share_picture(name.c_str(), picture.png.data(), int(picture.png.size()), title.c_str(),
+                 picture.name.find_first_not_of("0123456789.pngwebp") == std::string::npos;
+    const bool moving = picture.type == "image/webp";
+    std::string name = plain ? picture.name : moving ? "Twinkiss.webp" : "Twinkiss.png";
+    const char* type = moving ? "image/webp" : "image/png";
+    if (twinkiss_share_picture(name.c_str(), type, picture.bytes.data(), int(picture.bytes.size()), title.c_str(),
                                text.c_str()) == 1) {
         Log::Info("Sharing" + where + ": the picture went to the share sheet");
         return;
