@@ -41,6 +41,11 @@ bool HintOffer::Offered() {
            !PlayerData::HintBought(level);
 }
 
+bool HintOffer::CardOpen() {
+    HintOffer* offer = Existing();
+    return offer && offer->panel.Get() && offer->panel->ActiveSelf();
+}
+
 void HintOffer::Update() { Refresh(); }
 
 void HintOffer::Refresh() {

@@ -21,6 +21,8 @@ class HintOffer : public Singleton<HintOffer> {
     // The hint can be offered on the level being played: it has a hint line, it is
     // one of the ninety, the player does not own its hint yet and has tried enough.
     static bool Offered();
+    // The hint's card is on the screen.
+    static bool CardOpen();
     // Opens a closed card, closes an open one (its close button, the hint button).
     void HintPanelActiveSet();
     // 30 coins for the level's hint (the button is the guard; a call past it still

@@ -12,6 +12,7 @@
 #include "progress/PlayerData.h"
 #include "round/JudgeCtrl.h"
 #include "round/Round.h"
+#include "screens/HintOffer.h"
 #include "screens/LossFeedback.h"
 #include "services/PopUpCotroller.h"
 #include "services/Purchaser.h"
@@ -120,7 +121,9 @@ void UIController::ListenToTheRound() {
     });
     DrawLineCtrl::coveredByScreens = [self] {
         UIController* ui = self.Get();
-        return ui && (ui->panelOpen || ui->PolicyPanelShown());
+        // The offer cards too: a line drawn under one would be there when it closes.
+        return ui && (ui->panelOpen || ui->PolicyPanelShown() || Shown(ui->rewardSkipPanel) ||
+                      Shown(ui->rewardCoinsPanel) || HintOffer::CardOpen());
     };
 }
 

@@ -73,6 +73,8 @@ TEST_F(HintFixture, TenCoinsDoNotBuyAHintButAWatchedVideoDoes) {
         LoseARound();
     Script(R"(
         click HintButton
+        draw -2,-1 -1,-1.2 0,-1.4 1,-1.5
+        expect state linePoints []
         expect interactable HintCoinsButton false
         expect active HintVideoButton false
         service ads rewarded available

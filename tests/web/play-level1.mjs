@@ -278,6 +278,13 @@ if (s) {
   check(share > 0.4, `the screenshot shows the result panel's card (${(share * 100).toFixed(0)} % of samples)`);
   check(s.log.some((l) => l.includes("Judge: success delivered")), "the judge declared success");
 
+  // Share on the result panel: the won round plays again and goes out as a moving picture.
+  await tap("ScoreShareButton");
+  s = await waitFor("the replay's picture is made", (s) => s.log.some((l) => l.includes("the replay's picture")), 20);
+  check(s && s.log.some((l) => /Sharing: the picture (went to the share sheet|is downloaded as [0-9]{18}\.webp)/.test(l)),
+        `the replay is shared as an animated WebP (${s ? s.log.filter((l) => /picture/.test(l)).join(" | ") : "no state"})`);
+  s = await waitFor("the result panel is back", (s) => object(s, "ScorePanel"), 10);
+
   // The offline copy is made once everything has arrived; the reload is served from it.
   const controlled = await page.evaluate(() => navigator.serviceWorker.ready.then(() => true)).catch(() => false);
   check(controlled, "the service worker is installed");
