@@ -48,18 +48,23 @@ LevelCode::Piece PieceAt(float x, float y, int angle = 0, float scale = 1) {
 
 TEST(PieceHandles, StandClearOfThePieceAndOfTheTopBar) {
     const Vec2 size{0.7f, 0.7f};
+    const PieceHandles::Stage stage{-1.6f, 2};
     const LevelCode::Piece low = PieceAt(0, 0);
-    const Vec2 turn = PieceHandles::TurnPoint(low, size, PieceHandles::TurnBelow(low, size, 2));
+    const Vec2 turn = PieceHandles::TurnPoint(low, size, PieceHandles::TurnBelow(low, size, stage));
     EXPECT_NEAR(turn.x, 0, 1e-4);
     EXPECT_NEAR(turn.y, 0.65f, 1e-4); // above, past the piece's edge
-    EXPECT_EQ(PieceHandles::At(low, size, 2, turn), PieceHandles::Kind::Turn);
-    EXPECT_EQ(PieceHandles::At(low, size, 2, PieceHandles::ScalePoint(low, size, 2)), PieceHandles::Kind::Scale);
-    EXPECT_EQ(PieceHandles::At(low, size, 2, {0, 0}), PieceHandles::Kind::None); // the piece itself is for moving
-    // Near the top bar both handles take the lower side.
+    EXPECT_EQ(PieceHandles::At(low, size, stage, turn), PieceHandles::Kind::Turn);
+    EXPECT_EQ(PieceHandles::At(low, size, stage, PieceHandles::ScalePoint(low, size, stage)), PieceHandles::Kind::Scale);
+    EXPECT_EQ(PieceHandles::At(low, size, stage, {0, 0}), PieceHandles::Kind::None); // the piece itself is for moving
+    // Near the top bar both handles take the lower side; near the palette the scale
+    // handle takes the upper corner.
     const LevelCode::Piece high = PieceAt(0, 1.6f);
-    EXPECT_TRUE(PieceHandles::TurnBelow(high, size, 2));
+    EXPECT_TRUE(PieceHandles::TurnBelow(high, size, stage));
     EXPECT_LT(PieceHandles::TurnPoint(high, size, true).y, 1.6f);
-    EXPECT_LT(PieceHandles::ScalePoint(high, size, 2).y, 1.6f);
+    EXPECT_LT(PieceHandles::ScalePoint(high, size, stage).y, 1.6f);
+    const LevelCode::Piece bottom = PieceAt(0, -1.3f);
+    EXPECT_FALSE(PieceHandles::TurnBelow(bottom, size, stage));
+    EXPECT_GT(PieceHandles::ScalePoint(bottom, size, stage).y, -1.3f);
 }
 
 TEST(PieceHandles, DraggingTurnsAndScales) {

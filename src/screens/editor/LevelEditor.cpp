@@ -301,8 +301,9 @@ void LevelEditor::BuildUi() {
     on("Bar/Undo", call(&LevelEditor::Undo));
     on("Bar/Redo", call(&LevelEditor::Redo));
     on("Bar/Grid", call(&LevelEditor::ToggleGrid));
-    on("Bar/TurnLeft", [self] { if (auto* e = self.Get()) e->Turn(ANGLE_GRID); });
-    on("Bar/TurnRight", [self] { if (auto* e = self.Get()) e->Turn(-ANGLE_GRID); });
+    // As the angle is counted: "+15°" turns the piece anticlockwise.
+    on("Bar/TurnLeft", [self] { if (auto* e = self.Get()) e->Turn(-ANGLE_GRID); });
+    on("Bar/TurnRight", [self] { if (auto* e = self.Get()) e->Turn(ANGLE_GRID); });
     on("Bar/Smaller", [self] { if (auto* e = self.Get()) e->Grow(1 / 1.25f); });
     on("Bar/Bigger", [self] { if (auto* e = self.Get()) e->Grow(1.25f); });
     on("Bar/Test", call(&LevelEditor::Test));
@@ -444,9 +445,8 @@ Vec2 LevelEditor::Snap(Vec2 w) const {
 
 bool LevelEditor::OffTheStage(Vec2 w) const {
     const Rect v = LevelCheck::ReferenceView();
-    const float band = v.y + v.h * DrawLineCtrl::UI_BAND;
-    const float palette = v.y + v.h * ((PALETTE_TOP + 56) / 1080.0f); // the palette and the status line
-    return w.x < v.x || w.x > v.x + v.w || w.y > band || w.y < palette;
+    const PieceHandles::Stage stage = HandleStage(); // below the bar, above the palette and the status line
+    return w.x < v.x || w.x > v.x + v.w || w.y > stage.ceiling || w.y < stage.floor;
 }
 
 int LevelEditor::PieceAt(Vec2 w) const {
@@ -601,9 +601,9 @@ void LevelEditor::HandleTouches() {
     }
 }
 
-float LevelEditor::HandleCeiling() const {
+PieceHandles::Stage LevelEditor::HandleStage() const {
     const Rect v = LevelCheck::ReferenceView();
-    return v.y + v.h * DrawLineCtrl::UI_BAND;
+    return {v.y + v.h * ((PALETTE_TOP + 56) / 1080.0f), v.y + v.h * DrawLineCtrl::UI_BAND};
 }
 
 bool LevelEditor::HandleDrag(const Touch& t, Vec2 w) {
@@ -613,8 +613,8 @@ bool LevelEditor::HandleDrag(const Touch& t, Vec2 w) {
         if (piece) {
             const LevelCode::Piece& p = level.pieces[size_t(selected)];
             const Vec2 size = SizeOf(p.templateName);
-            turnBelow = PieceHandles::TurnBelow(p, size, HandleCeiling());
-            handleDrag = PieceHandles::At(p, size, HandleCeiling(), w);
+            turnBelow = PieceHandles::TurnBelow(p, size, HandleStage());
+            handleDrag = PieceHandles::At(p, size, HandleStage(), w);
         } else {
             handleDrag = Kind::None;
         }
@@ -660,7 +660,7 @@ void LevelEditor::PlaceHandles() {
     const LevelCode::Piece* p = shown ? &level.pieces[size_t(selected)] : nullptr;
     const Vec2 size = p ? SizeOf(p->templateName) : Vec2{};
     // Kept as it was while the turn handle is dragged, so it does not jump under the finger.
-    if (p && handleDrag != PieceHandles::Kind::Turn) turnBelow = PieceHandles::TurnBelow(*p, size, HandleCeiling());
+    if (p && handleDrag != PieceHandles::Kind::Turn) turnBelow = PieceHandles::TurnBelow(*p, size, HandleStage());
     auto place = [&](const char* name, Vec2 world) {
         GameObject* h = root->FindChild(name);
         if (!h) return;
@@ -673,7 +673,7 @@ void LevelEditor::PlaceHandles() {
         rt->anchoredPosition = {at.x / canvas->ScaleFactor(), at.y / canvas->ScaleFactor()};
     };
     place("TurnHandle", p ? PieceHandles::TurnPoint(*p, size, turnBelow) : Vec2{});
-    place("ScaleHandle", p ? PieceHandles::ScalePoint(*p, size, HandleCeiling()) : Vec2{});
+    place("ScaleHandle", p ? PieceHandles::ScalePoint(*p, size, HandleStage()) : Vec2{});
 }
 
 // ---------------------------------------------------------------- the bar

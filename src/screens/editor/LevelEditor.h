@@ -114,7 +114,7 @@ class LevelEditor : public Singleton<LevelEditor> {
     // A handle of the selected piece being dragged, from where, and the piece as it was.
     PieceHandles::Kind handleDrag = PieceHandles::Kind::None;
     bool turnBelow = false; // the turn handle stands below the piece (above, it would be under the bar)
-    float HandleCeiling() const;
+    PieceHandles::Stage HandleStage() const;
     Vec2 handleFrom{};
     LevelCode::Piece handleStart;
     // Two fingers on the selected piece.

@@ -25,20 +25,20 @@ Vec2 TurnPoint(const LevelCode::Piece& p, Vec2 size, bool below) {
     return {p.x + off.x, p.y + off.y};
 }
 
-bool TurnBelow(const LevelCode::Piece& p, Vec2 size, float ceiling) {
-    return TurnPoint(p, size, false).y + REACH > ceiling;
+bool TurnBelow(const LevelCode::Piece& p, Vec2 size, const Stage& stage) {
+    return TurnPoint(p, size, false).y + REACH > stage.ceiling;
 }
 
-Vec2 ScalePoint(const LevelCode::Piece& p, Vec2 size, float ceiling) {
+Vec2 ScalePoint(const LevelCode::Piece& p, Vec2 size, const Stage& stage) {
     const Vec2 h = Half(p, size);
     Vec2 off = Turned({h.x + GAP * 0.7f, -h.y - GAP * 0.7f}, p.angle);
-    if (p.y + off.y + REACH > ceiling) off = {-off.x, -off.y};
+    if (p.y + off.y + REACH > stage.ceiling || p.y + off.y - REACH < stage.floor) off = {-off.x, -off.y};
     return {p.x + off.x, p.y + off.y};
 }
 
-Kind At(const LevelCode::Piece& p, Vec2 size, float ceiling, Vec2 at) {
-    if (Distance(TurnPoint(p, size, TurnBelow(p, size, ceiling)), at) <= REACH) return Kind::Turn;
-    if (Distance(ScalePoint(p, size, ceiling), at) <= REACH) return Kind::Scale;
+Kind At(const LevelCode::Piece& p, Vec2 size, const Stage& stage, Vec2 at) {
+    if (Distance(TurnPoint(p, size, TurnBelow(p, size, stage)), at) <= REACH) return Kind::Turn;
+    if (Distance(ScalePoint(p, size, stage), at) <= REACH) return Kind::Scale;
     return Kind::None;
 }
 

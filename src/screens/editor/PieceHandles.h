@@ -12,14 +12,20 @@ enum class Kind { None, Turn, Scale };
 
 constexpr float REACH = 0.22f; // world units from a handle's centre that still take it
 
+// The heights between which a handle can be seen and taken (world units): above the
+// palette, below the top bar's band.
+struct Stage {
+    float floor, ceiling;
+};
+
 // Where the handles of a piece drawn `size` units large (at scale 1) stand. The turn
-// handle goes below the piece when above it would reach `ceiling` (the top bar's band).
-bool TurnBelow(const LevelCode::Piece& piece, Vec2 size, float ceiling);
+// handle goes below the piece when above it would leave the stage.
+bool TurnBelow(const LevelCode::Piece& piece, Vec2 size, const Stage& stage);
 Vec2 TurnPoint(const LevelCode::Piece& piece, Vec2 size, bool below);
-// The scale handle takes the opposite corner when its own would reach `ceiling`.
-Vec2 ScalePoint(const LevelCode::Piece& piece, Vec2 size, float ceiling);
+// The scale handle takes the opposite corner when its own would leave the stage.
+Vec2 ScalePoint(const LevelCode::Piece& piece, Vec2 size, const Stage& stage);
 // The handle under `at`, if any.
-Kind At(const LevelCode::Piece& piece, Vec2 size, float ceiling, Vec2 at);
+Kind At(const LevelCode::Piece& piece, Vec2 size, const Stage& stage, Vec2 at);
 
 // The piece's angle with the turn handle (above it, or below) dragged to `at`
 // (snapped to `snapDegrees` when not 0), in (-180, 180].
