@@ -5,6 +5,7 @@
 #include "platform/Log.h"
 #include "progress/PlayerData.h"
 #include "round/Round.h"
+#include "screens/LevelMenuMarks.h"
 #include "screens/Stars.h"
 #include "screens/UIController.h"
 
@@ -57,7 +58,10 @@ void UIController::ChangeLevelTypeBtnLocking() {
 }
 
 void UIController::ChoseLevelsForThree(int levelStartOrder) {
-    if (PagesAllowed() < levelStartOrder) return;
+    if (PagesAllowed() < levelStartOrder) {
+        LevelMenuMarks::LockedPress(levelStartOrder == 2 ? levelTypeSecond : levelStartOrder == 3 ? levelTypeThird : nullptr);
+        return;
+    }
     Image* pages[3] = {levelTypeFirstImage, levelTypeSecondImage, levelTypeThirdImage};
     if (levelStartOrder >= 1 && levelStartOrder <= 3) {
         for (int p = 0; p < 3; ++p)
@@ -118,11 +122,18 @@ void UIController::ChoseLevelByBtn(int btnNum) {
         return;
     }
     int n = btnNum + LevelAdd;
+    GameObject* pressed = levelChoseBtns[size_t(btnNum - 1)];
     if (n <= PlayerData::LAST_REGULAR_LEVEL) {
-        if (n <= PlayerData::LevelMax()) PlayChosenLevel(n);
+        if (n <= PlayerData::LevelMax())
+            PlayChosenLevel(n);
+        else
+            LevelMenuMarks::LockedPress(pressed);
         return;
     }
-    if (PlayerData::LevelMax() != PlayerData::LAST_REGULAR_LEVEL) return;
+    if (PlayerData::LevelMax() != PlayerData::LAST_REGULAR_LEVEL) {
+        LevelMenuMarks::LockedPress(pressed);
+        return;
+    }
     if (PlayerData::ReadHideLevelLockingState(n) == 1) {
         PlayChosenLevel(n);
         return;
@@ -132,6 +143,7 @@ void UIController::ChoseLevelByBtn(int btnNum) {
         PlayChosenLevel(n);
         return;
     }
+    LevelMenuMarks::LockedPress(pressed);
     // The hint stays for three seconds after the last failed press.
     if (IsInvoking("HideMessageTextInvisable")) CancelInvoke("HideMessageTextInvisable");
     Invoke("HideMessageTextInvisable", HIDE_MESSAGE_TIME);
