@@ -67,7 +67,7 @@ TEST_F(LevelMenu, PagesLocksAndIgnoredPressesAtLevelForty) {
     EXPECT_EQ(Ui().levelTypeSecondImage->color, Ui().threeClicked);
     EXPECT_EQ(Ui().levelTypeFirstImage->color, Ui().threeUnClicked);
     int clicks = ClicksPlayed();
-    // Level 41 is locked and page 3 does not open: nothing changes, not even a sound.
+    // Level 41 is locked and page 3 does not open: nothing changes but a soft knock each.
     Script("click " + Btn(10) + "\nclick Button(61-90)");
     Script(R"~(
         expect active MenuPanel true
@@ -76,7 +76,7 @@ TEST_F(LevelMenu, PagesLocksAndIgnoredPressesAtLevelForty) {
         expect text LevelNowText "Level:1"
         expect active HideMessageText false
     )~");
-    EXPECT_EQ(ClicksPlayed(), clicks);
+    EXPECT_EQ(ClicksPlayed(), clicks + 2);
 }
 
 TEST_F(LevelMenu, OpensOnThePageOfTheLevelPlayed) {
@@ -175,7 +175,7 @@ TEST_F(LevelMenu, ClosingByButtonOrBackAndASecondCloseDuringTheAnimation) {
     Script("expect active MenuPanel false\nexpect active StartGamePanel true");
 }
 
-TEST_F(LevelMenu, HiddenLevelsAreLockedAndSilentBelowLevelEightyFive) {
+TEST_F(LevelMenu, HiddenLevelsAreLockedBelowLevelEightyFive) {
     Script("set pref levelMax 84");
     Launch();
     Script(OPEN_FROM_LEVEL);
@@ -187,7 +187,7 @@ TEST_F(LevelMenu, HiddenLevelsAreLockedAndSilentBelowLevelEightyFive) {
         PressHidden(level);
     }
     EXPECT_FALSE(HintShown());
-    EXPECT_EQ(ClicksPlayed(), clicks);
+    EXPECT_EQ(ClicksPlayed(), clicks + 5); // the locked knock, no click
     EXPECT_EQ(PlayerData::LevelNowPlay(), 84);
     // The gold locks belong to page 3 only.
     Script("click Button(1-30)");
