@@ -7,6 +7,7 @@
 #include "platform/Log.h"
 #include "platform/Scene.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -34,7 +35,22 @@ std::string Join(const std::set<std::string>& s) {
     return out.empty() ? "-" : out;
 }
 
-std::string ReportLine(LevelSession& session, int level, const std::string& solutions, double seconds) {
+// The best found line that also wins from a fresh start, as a player meets it: the
+// rebuilt round here can win on a knife edge that a fresh game does not. Only the
+// first few are tried, each a game run of its own.
+std::string BestFreshScore(const std::string& file, int level, const SolveResult& r) {
+    const size_t tries = std::min<size_t>(r.best.size(), 6);
+    for (size_t i = 0; i < tries; ++i) {
+        const Candidate& c = r.best[i];
+        std::string why;
+        if (VerifyScript(file, SolutionScript(level, c.stroke, c.score, c.seconds, "report"), why))
+            return std::to_string(c.score);
+    }
+    return "-";
+}
+
+std::string ReportLine(LevelSession& session, const std::string& file, int level, const std::string& solutions,
+                       double seconds) {
     Log::Clear();
     session.Build(level);
     std::set<std::string> emoj, things;
@@ -61,7 +77,7 @@ std::string ReportLine(LevelSession& session, int level, const std::string& solu
         o.seconds = seconds;
         o.seed = uint64_t(level);
         SolveResult r = SolveHere(session, o);
-        if (!r.best.empty()) best = std::to_string(r.best[0].score);
+        if (!r.best.empty()) best = BestFreshScore(file, level, r);
         char buf[32];
         std::snprintf(buf, sizeof buf, "%.1f%%", 100 * r.WinShare());
         share = buf;
@@ -118,7 +134,7 @@ int ReportMain(const std::vector<std::string>& args) {
         LevelSession session(file);
         if (session.Ok())
             for (size_t k = size_t(j); k < levels.size(); k += size_t(jobs))
-                out += std::to_string(levels[k]) + "\t" + ReportLine(session, levels[k], solutions, seconds) +
+                out += std::to_string(levels[k]) + "\t" + ReportLine(session, file, levels[k], solutions, seconds) +
                        "\n";
         return out;
     });
@@ -138,7 +154,10 @@ int ReportMain(const std::vector<std::string>& args) {
     for (int n : levels)
         std::printf("%s\n", lines.count(n) ? lines[n].c_str()
                                            : ("| " + std::to_string(n) + " | (no result)").c_str());
-    if (seconds > 0) std::printf("solver: %.1f s per level; share = random lines that win\n", seconds);
+    if (seconds > 0)
+        std::printf("solver: %.1f s per level; solvr = its best line that wins from a fresh start; "
+                    "share = random lines that win\n",
+                    seconds);
     return lines.size() == levels.size() ? 0 : 1;
 }
 
