@@ -4,7 +4,8 @@
 // SdlFramePacing.cpp decides when a frame is drawn, SdlDrawList.cpp builds the draw
 // list and draws it with SDL's renderer, SdlText.cpp keeps the texts' pictures,
 // SdlComposedFrame.cpp composes headless frames from changed parts, SdlCapture.cpp
-// reads and holds frames, SdlPng.cpp writes PNG. A new backend starts from
+// reads and holds frames, SdlPng.cpp writes PNG, SdlPrewarm.cpp asks for the first
+// rasters of what the scene can show (made by SdlRasterWorker.cpp in a window). A new backend starts from
 // src/platform/template/RenderSystemTemplate.cpp.
 #include "platform/UI.h"
 #include "platform/sdl/SdlRender.h"
