@@ -121,6 +121,37 @@ std::string EncodeTable(const PrefTable& table) {
     return out;
 }
 
+namespace {
+// An entry's value of its type: 1 when read, 0 for a bad value, -1 for a type there is none of.
+int ReadValue(Reader& in, uint8_t type, PrefValue& value) {
+    switch (type) {
+    case TYPE_INT: {
+        uint32_t v = 0;
+        value = 0;
+        if (!in.U32(v)) return 0;
+        value = int(int32_t(v));
+        return 1;
+    }
+    case TYPE_BOOL: {
+        uint8_t v = 0;
+        const bool ok = in.U8(v) && v <= 1;
+        value = v == 1;
+        return ok ? 1 : 0;
+    }
+    case TYPE_DOUBLE: {
+        uint64_t bits = 0;
+        const bool ok = in.U64(bits);
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        value = d;
+        return ok ? 1 : 0;
+    }
+    default:
+        return -1;
+    }
+}
+} // namespace
+
 bool DecodeTable(std::string_view bytes, PrefTable& out, std::string& error) {
     out.clear();
     Reader in{reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()};
@@ -147,34 +178,9 @@ bool DecodeTable(std::string_view bytes, PrefTable& out, std::string& error) {
             return false;
         }
         PrefValue value;
-        bool ok = false;
-        switch (type) {
-        case TYPE_INT: {
-            uint32_t v = 0;
-            ok = in.U32(v);
-            value = int(int32_t(v));
-            break;
-        }
-        case TYPE_BOOL: {
-            uint8_t v = 0;
-            ok = in.U8(v) && v <= 1;
-            value = v == 1;
-            break;
-        }
-        case TYPE_DOUBLE: {
-            uint64_t bits = 0;
-            ok = in.U64(bits);
-            double d;
-            std::memcpy(&d, &bits, sizeof d);
-            value = d;
-            break;
-        }
-        default:
-            error = "entry " + std::to_string(n) + " has unknown type " + std::to_string(type);
-            return false;
-        }
-        if (!ok) {
-            error = "entry " + std::to_string(n) + " has a bad value";
+        if (const int read = ReadValue(in, type, value); read <= 0) {
+            error = "entry " + std::to_string(n) +
+                    (read < 0 ? " has unknown type " + std::to_string(type) : std::string(" has a bad value"));
             return false;
         }
         if (!out.emplace(std::string(reinterpret_cast<const char*>(name), length), value).second) {

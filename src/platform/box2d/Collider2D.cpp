@@ -143,24 +143,50 @@ void Collider2D::OnTransformChanged() {
         Rebuild();
 }
 
+namespace {
+// Rebuild's first step: the old shapes come out of the world.
+void TakeShapesOut(Collider2D& c, b2World* w) {
+    auto& im = *c.impl;
+    if (!im.body) return;
+    Rigidbody2D* rb = im.attached;
+    if (rb) PhysicsBackend::Unregister(rb->impl->colliders, &c);
+    if (w) {
+        if (im.ownStatic)
+            w->DestroyBody(im.ownStatic);
+        else
+            for (b2Fixture* f : im.fixtures)
+                im.body->DestroyFixture(f);
+    }
+    im.Forget();
+    PhysicsBackend::ForgetCollider(&c); // after the fixtures: their end reports are dropped too
+    if (rb) rb->impl->ApplyMass();
+}
+
+// The body the new shapes go on: the rigid body's (whose frame they are placed in,
+// `frameObj`), or a static one of the collider's own; null when there is none to be had.
+b2Body* BodyToBuildOn(Collider2D& c, b2World* w, Rigidbody2D* rb, GameObject*& frameObj) {
+    auto& im = *c.impl;
+    frameObj = c.gameObject;
+    if (rb && rb->impl->body) {
+        frameObj = rb->gameObject;
+        im.attached = rb;
+        rb->impl->colliders.push_back(&c);
+        return rb->impl->body;
+    }
+    if (!PhysicsBackend::PoseFits(*c.gameObject)) return nullptr;
+    b2BodyDef d;
+    d.type = b2_staticBody;
+    Vec3 p = c.gameObject->Position();
+    d.position = {p.x, p.y};
+    d.angle = c.gameObject->Rotation().AngleZ();
+    return im.ownStatic = w->CreateBody(&d);
+}
+} // namespace
+
 void Collider2D::Rebuild() {
     auto& im = *impl;
     b2World* w = PhysicsBackend::World();
-    // Take the old shapes out.
-    if (im.body) {
-        Rigidbody2D* rb = im.attached;
-        if (rb) PhysicsBackend::Unregister(rb->impl->colliders, this);
-        if (w) {
-            if (im.ownStatic)
-                w->DestroyBody(im.ownStatic);
-            else
-                for (b2Fixture* f : im.fixtures)
-                    im.body->DestroyFixture(f);
-        }
-        im.Forget();
-        PhysicsBackend::ForgetCollider(this); // after the fixtures: their end reports are dropped too
-        if (rb) rb->impl->ApplyMass();
-    }
+    TakeShapesOut(*this, w);
     if (!im.awoken || !im.active || !w) return;
 
     // Then build them where they belong now.
@@ -170,22 +196,9 @@ void Collider2D::Rebuild() {
         rb->impl->EnsureBody(*rb);     // may rebuild us onto the new body
         if (im.body) return;
     }
-    GameObject* frameObj = gameObject;
-    b2Body* body = nullptr;
-    if (rb && rb->impl->body) {
-        body = rb->impl->body;
-        frameObj = rb->gameObject;
-        im.attached = rb;
-        rb->impl->colliders.push_back(this);
-    } else {
-        if (!PhysicsBackend::PoseFits(*gameObject)) return;
-        b2BodyDef d;
-        d.type = b2_staticBody;
-        Vec3 p = gameObject->Position();
-        d.position = {p.x, p.y};
-        d.angle = gameObject->Rotation().AngleZ();
-        body = im.ownStatic = w->CreateBody(&d);
-    }
+    GameObject* frameObj = nullptr;
+    b2Body* body = BodyToBuildOn(*this, w, rb, frameObj);
+    if (!body) return;
     im.body = body;
 
     ShapeBuilder sb;
