@@ -62,7 +62,8 @@ GameObject* ShowModal(const std::string& name, const std::string& title, const s
     float x = -(float(choices.size()) * width + float(choices.size() - 1) * gap) / 2 + width / 2;
     for (size_t i = 0; i < choices.size(); ++i, x += width + gap)
         card["children"].push_back(
-            PillButton("Choice" + std::to_string(i), choices[i].label, x, -190, width, 110));
+            // The first answer is the one the card offers; the others are the way out.
+            PillButton("Choice" + std::to_string(i), choices[i].label, x, -190, width, 110, i == 0));
     GameObject* root = Open(name, nlohmann::json::array({card}));
     if (!root) return nullptr;
     ObjectRef ref(root);
@@ -82,7 +83,8 @@ GameObject* ShowModal(const std::string& name, const std::string& title, const s
 }
 
 GameObject* ShowNotice(const std::string& text, float seconds) {
-    // Just below the cards' order: a notice never counts as an open card.
+    // Just below the cards' order: a notice never counts as an open card. It sits on
+    // the bottom edge, clear of the corner buttons.
     Template tpl{
         "overlay:notice",
         {{"name", "OverlayNotice"},
@@ -95,10 +97,10 @@ GameObject* ShowNotice(const std::string& text, float seconds) {
              {{{"type", "RectTransform"},
                {"anchorMin", {0.5, 0}},
                {"anchorMax", {0.5, 0}},
-               {"anchoredPosition", {0, 90}},
-               {"sizeDelta", {1500, 110}}},
+               {"anchoredPosition", {0, 36}},
+               {"sizeDelta", {1100, 60}}},
               {{"type", "Image"}, {"color", {0.13, 0.14, 0.2, 0.85}}, {"raycastTarget", false}}}},
-            {"children", {Label("Text", text, 0, 0, 1460, 100, 34, false, "#ffffff")}}}}}}};
+            {"children", {Label("Text", text, 0, 0, 1070, 56, 26, false, "#ffffff")}}}}}}};
     GameObject* root = Scene::Current().Instantiate(tpl);
     if (!root) return nullptr;
     root->AddComponent<OverlayNotice>()->left = seconds;

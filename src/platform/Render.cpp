@@ -23,8 +23,10 @@ TWINKISS_COMPONENT(LineRenderer);
 TWINKISS_COMPONENT(Camera);
 
 namespace {
-constexpr const char* SORTING_LAYERS[] = {"BackGround", "Default", "Machine", "LineLayer",
-                                          "Emoj",       "Effect",  "Front"};
+// Pieces, then the push arrows (under the blocks, so an arrow never covers one),
+// then the player's line, then the effects.
+constexpr const char* SORTING_LAYERS[] = {"BackGround", "Default", "Machine", "Emoj",  "Arrow",
+                                          "Block",      "LineLayer", "Effect", "Front"};
 
 // Renderers that were visible when they were hidden or destroyed; reported at the next pass.
 std::vector<ObjectRef>& PendingReports() {

@@ -35,8 +35,8 @@ using MaterialRef = std::shared_ptr<Material>;
 // "OldLine" -> Materials/OldLine.json ({"color": [r,g,b,a]}). Missing: error line, null.
 MaterialRef LoadMaterial(const std::string& path);
 
-// Sorting layers, back to front: "BackGround", "Default", "Machine", "LineLayer",
-// "Emoj", "Effect", "Front". Unknown names sort as "Default".
+// Sorting layers, back to front: "BackGround", "Default", "Machine", "Emoj", "Arrow",
+// "Block", "LineLayer", "Effect", "Front". Unknown names sort as "Default".
 int SortingLayerIndex(const std::string& name);
 
 class Renderer2D : public Component {

@@ -30,12 +30,15 @@ nlohmann::json Picture(const std::string& name, const std::string& sprite, float
 }
 
 nlohmann::json PillButton(const std::string& name, const std::string& text, float x, float y, float w,
-                          float h) {
+                          float h, bool primary) {
     return {
         {"name", name},
         {"components",
-         {Box(x, y, w, h), {{"type", "Image"}, {"sprite", "Sprites/UI/ButtonPill"}}, {{"type", "Button"}}}},
-        {"children", {Label(name + "Text", text, 0, 2, w - 30, h - 10, int(h * 0.42f), true, "#ffffff")}}};
+         {Box(x, y, w, h),
+          {{"type", "Image"}, {"sprite", primary ? "Sprites/UI/ButtonPill" : "Sprites/UI/ButtonPillLight"}},
+          {{"type", "Button"}}}},
+        {"children",
+         {Label(name + "Text", text, 0, 2, w - 30, h - 10, int(h * 0.42f), true, primary ? "#ffffff" : "#2b2d42")}}};
 }
 
 GameObject* Open(const std::string& name, nlohmann::json children) {

@@ -15,9 +15,10 @@ nlohmann::json Label(const std::string& name, const std::string& text, float x, 
                      int size, bool bold, const char* colour);
 nlohmann::json Picture(const std::string& name, const std::string& sprite, float x, float y, float w,
                        float h);
-// A pill button with a label child ("<name>Text").
+// A pill button with a label child ("<name>Text"): green for the answer a card
+// offers, light for the others.
 nlohmann::json PillButton(const std::string& name, const std::string& text, float x, float y, float w,
-                          float h);
+                          float h, bool primary = true);
 
 // Opens the canvas named `name` with `children` (template nodes) on it.
 GameObject* Open(const std::string& name, nlohmann::json children);

@@ -71,6 +71,8 @@ class DesktopStore : public PurchaseService, public StoreController, public Rest
     DesktopStore(FileLayer& files, std::string offer);
     void Initialize(std::weak_ptr<StoreListener> listener, const PurchaseConfiguration& config) override;
     void InitiatePurchase(const std::string& productId) override;
+    // What the purchase card calls a product (its identifier when the store knows no name).
+    static std::string ProductName(const std::string& productId);
     void RestoreTransactions(std::function<void(bool)> done) override;
 
   private:

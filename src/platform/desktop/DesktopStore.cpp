@@ -59,6 +59,11 @@ bool DesktopStore::WriteBought(const std::set<std::string>& bought) const {
     return false;
 }
 
+std::string DesktopStore::ProductName(const std::string& productId) {
+    if (productId.find("removeads") != std::string::npos) return Tr("No more ads, for good");
+    return productId;
+}
+
 void DesktopStore::InitiatePurchase(const std::string& productId) {
     auto fail = [this, productId](PurchaseFailureReason r) {
         if (auto s = listener.lock()) s->OnPurchaseFailed(productId, r);
@@ -72,7 +77,10 @@ void DesktopStore::InitiatePurchase(const std::string& productId) {
         if (!WriteBought(bought)) return fail(PurchaseFailureReason::Unknown);
         if (auto s = listener.lock()) s->ProcessPurchase({productId, "desktop:" + productId});
     };
-    Overlay::ShowModal("PurchaseDialog", Tr("Remove ads"), Fill(Tr("Buy \"{product}\"?"), "product", productId) + " " + offer,
+    // The card names the product and what it costs here, never the store's identifier.
+    const std::string body = Fill(Fill(Tr("{product}, {price}."), "product", ProductName(productId)), "price",
+                                  Tr("free in this store"));
+    Overlay::ShowModal("PurchaseDialog", Tr("Remove ads"), body + " " + offer,
                        {{Tr("Buy"), buy}, {Tr("Cancel"), [fail] { fail(PurchaseFailureReason::UserCancelled); }}},
                        [fail] { fail(PurchaseFailureReason::UserCancelled); });
 }
