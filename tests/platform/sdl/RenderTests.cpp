@@ -202,8 +202,8 @@ TEST_F(RenderFixture, SortingLayerThenOrderDecidesWhatIsOnTop) {
                          {"sortingOrder", order},
                          {"color", Json::From(c)}}}}});
     };
-    make("Emoj", -5, {0, 0, 1, 1}); // top layer, even with a low order
-    make("LineLayer", 10, {0, 1, 0, 1});
+    make("LineLayer", -5, {0, 0, 1, 1}); // top layer, even with a low order
+    make("Emoj", 10, {0, 1, 0, 1});
     make("Default", 50, {1, 0, 0, 1});
     engine.RunFrames(1, 1.0 / 60);
     Vec3 c = cam->WorldToScreenPoint({0, 0, 0});
