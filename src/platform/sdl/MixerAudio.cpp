@@ -247,7 +247,15 @@ bool Open() {
         Log::Warning(std::string("no audio device (") + SDL_GetError() + "); sound is silent");
         return false;
     }
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+#ifdef __EMSCRIPTEN__
+    // A page's audio mixes on its main thread at the end of every buffer: 2048 samples
+    // (43 ms) wake it half as often as 1024 while music plays on a still screen. The
+    // samples stay 16-bit: the music is kept decoded, and floats would double it.
+    const int opened = Mix_OpenAudio(48000, MIX_DEFAULT_FORMAT, 2, 2048);
+#else
+    const int opened = Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024);
+#endif
+    if (opened != 0) {
         Log::Warning(std::string("the audio device does not open (") + Mix_GetError() + "); sound is silent");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
