@@ -6,14 +6,18 @@
 # purchase, rating and sharing cards are there too); one contact sheet per size
 # and one of all sizes are made with ImageMagick's montage.
 #
-# usage: scripts/panel-shots.sh [OUT_DIR] [GAME]
+# usage: scripts/panel-shots.sh [OUT_DIR] [GAME] [LANG]
 #   OUT_DIR  where the pictures go (default build/panel-shots)
 #   GAME     the game's program (default build/default/src/twinkiss)
+#   LANG     the game's language (--lang), as de or ja; the system's when not given
+# PANEL_SIZES="1920x1080 844x390" takes fewer sizes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 OUT=$(realpath -m "${1:-build/panel-shots}")
 GAME=$(realpath "${2:-build/default/src/twinkiss}")
-SIZES=(1024x768 1920x1080 2520x1080 844x390)
+read -r -a SIZES <<<"${PANEL_SIZES:-1024x768 1920x1080 2520x1080 844x390}"
+LANG_ARGS=()
+[ -n "${3:-}" ] && LANG_ARGS=(--lang "$3")
 for tool in xvfb-run montage; do
   command -v "$tool" >/dev/null || { echo "panel-shots: $tool is missing (scripts/bootstrap.sh installs it)" >&2; exit 2; }
 done
@@ -70,7 +74,7 @@ for size in "${SIZES[@]}"; do
     # shellcheck disable=SC2086 # the extra options are words
     if ! XDG_PICTURES_DIR="$data/pictures" SDL_AUDIODRIVER=dummy timeout 60 \
         xvfb-run -a -s "-screen 0 ${w}x${h}x24" "$GAME" --script "$script" --screen "$size" \
-        --data-dir "$data" $extra >"$WORK/$name.log" 2>&1; then
+        --data-dir "$data" "${LANG_ARGS[@]}" $extra >"$WORK/$name.log" 2>&1; then
       echo "panel-shots: $size $name: the script failed:" >&2
       grep -v '^ALSA' "$WORK/$name.log" | tail -5 >&2
     fi
