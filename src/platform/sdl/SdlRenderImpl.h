@@ -134,7 +134,6 @@ struct RenderSystem::Impl {
     std::vector<SDL_Vertex> verts;
     std::map<std::pair<bool, int>, TTF_Font*> fonts;
     std::map<std::pair<int, int>, TTF_Font*> cjkFonts; // (Japanese 0 or Chinese 1, px)
-    std::set<std::string> glyphWarned;
     struct TextCache {
         ObjectRef owner;
         std::string text;

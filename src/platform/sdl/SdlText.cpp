@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
+#include <set>
 #include <vector>
 
 using namespace SdlFrame;
@@ -69,6 +71,14 @@ Uint32 Missing(TTF_Font* font, const std::vector<Uint32>& cps) {
     return 0;
 }
 
+// Once a text per process, whichever renderer drew it.
+bool FirstTimeLacking(const std::string& text) {
+    static std::mutex lock;
+    static std::set<std::string> said;
+    std::lock_guard<std::mutex> hold(lock);
+    return said.insert(text).second;
+}
+
 std::string CodeName(Uint32 cp) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "U+%04X", unsigned(cp));
@@ -95,7 +105,7 @@ TTF_Font* RenderSystem::Impl::FontFor(const std::string& text, bool bold, int px
                 return cjk;
             }
         }
-    if (glyphWarned.insert(text).second)
+    if (FirstTimeLacking(text))
         Log::Warning("glyph " + CodeName(missing) + " is in none of the game's fonts, in the text \"" + text + "\"");
     return latin;
 }
