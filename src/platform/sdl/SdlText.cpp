@@ -125,32 +125,36 @@ SDL_Surface* RenderSystem::Impl::TextSurface(const std::string& text, int px, in
                                              TextAlign align, Color colour) {
     // A text too long for its box (a longer language) gets smaller, down to 60 % of its
     // size, until it fits: on one line in a box of one line, else with each word on a line
-    // and the lines within the height. At the smallest size it wraps as it must.
-    const int smallest = std::max(1, px * 3 / 5);
+    // and the lines within the height. At the smallest size it wraps; a word wider than
+    // the box even then gets smaller still (to a third) rather than broken.
+    const int smallest = std::max(1, px * 3 / 5), tiniest = std::max(1, px / 3);
     bool paragraph = false;
-    for (int size = px;; size = std::max(smallest, size * 9 / 10)) {
+    int w = 0, h = 0;
+    auto wordsFit = [&](TTF_Font* font) {
+        // A text without spaces (Japanese, Chinese) may break anywhere.
+        for (size_t start = 0; start < text.size();) {
+            size_t end = text.find_first_of(" \n", start);
+            if (end == std::string::npos) end = text.size();
+            std::string word = text.substr(start, end - start);
+            bool wide = std::any_of(word.begin(), word.end(),
+                                    [](char c) { return static_cast<unsigned char>(c) >= 0xE0; });
+            if (!word.empty() && !wide && TTF_SizeUTF8(font, word.c_str(), &w, &h) == 0 && w > wrap) return false;
+            start = end + 1;
+        }
+        return true;
+    };
+    for (int size = px;; size = std::max(size > smallest ? smallest : tiniest, size * 9 / 10)) {
         TTF_Font* font = FontFor(text, bold, size);
         if (!font) return nullptr;
-        if (size == smallest || wrap <= 0) return RenderText(font, text, wrap, align, colour);
-        int w = 0, h = 0;
-        if (size == px && TTF_SizeUTF8(font, "Ag", &w, &h) == 0) paragraph = height >= 2 * h;
-        bool fits = true;
-        if (!paragraph) {
-            fits = text.find('\n') != std::string::npos ||
-                   (TTF_SizeUTF8(font, text.c_str(), &w, &h) == 0 && w <= wrap);
-        } else {
-            // Every word on a line of its own at most (a text without spaces, as Japanese,
-            // breaks anywhere).
-            for (size_t start = 0; fits && start < text.size();) {
-                size_t end = text.find_first_of(" \n", start);
-                if (end == std::string::npos) end = text.size();
-                std::string word = text.substr(start, end - start);
-                bool wide = std::any_of(word.begin(), word.end(),
-                                        [](char c) { return static_cast<unsigned char>(c) >= 0xE0; });
-                if (!word.empty() && !wide && TTF_SizeUTF8(font, word.c_str(), &w, &h) == 0 && w > wrap) fits = false;
-                start = end + 1;
-            }
+        if (wrap <= 0) return RenderText(font, text, wrap, align, colour);
+        if (size <= smallest) {
+            if (size > tiniest && !wordsFit(font)) continue;
+            return RenderText(font, text, wrap, align, colour);
         }
+        if (size == px && TTF_SizeUTF8(font, "Ag", &w, &h) == 0) paragraph = height >= 2 * h;
+        bool fits = paragraph ? wordsFit(font)
+                              : text.find('\n') != std::string::npos ||
+                                    (TTF_SizeUTF8(font, text.c_str(), &w, &h) == 0 && w <= wrap);
         if (!fits) continue;
         SDL_Surface* s = RenderText(font, text, wrap, align, colour);
         // A line's box is a little taller than its letters: a tenth over the height still fits.
