@@ -363,47 +363,124 @@ void RenderSystem::ToggleFullscreen() {
     m.needPresent = true;
 }
 
+namespace {
+// PumpEvents' steps, one kind of event each.
+void Focus(bool focused) {
+    if (Engine::HasCurrent()) Engine::Current().SetFocus(focused);
+}
+
+// Typing only while a field has the focus: SDL starts it with the window, which
+// would open an input method over the game on some desktops.
+void MatchTextInput() {
+    if (Input::TextWanted() == bool(SDL_IsTextInputActive())) return;
+    if (Input::TextWanted())
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
+}
+
+void TakeKey(RenderSystem& render, const SDL_KeyboardEvent& key) {
+    const SDL_Scancode code = key.keysym.scancode;
+    if (Input::TextWanted() && code == SDL_SCANCODE_BACKSPACE) {
+        Input::PressKey(Input::Key::Backspace); // held down, it repeats as typing does
+        return;
+    }
+    if (key.repeat) return;
+    if (Input::TextWanted() && (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER)) {
+        Input::PressKey(Input::Key::Enter);
+        return;
+    }
+    if (code == SDL_SCANCODE_ESCAPE || code == SDL_SCANCODE_AC_BACK)
+        Input::PressBack();
+    else if (code == SDL_SCANCODE_F11)
+        render.ToggleFullscreen();
+}
+
+// A touch screen's fingers: each gets the lowest number above the mouse's 0 that is free.
+void TakeFinger(RenderSystem::Impl& m, const SDL_Event& e) {
+    if (e.type == SDL_FINGERDOWN) {
+        int id = 1;
+        while (std::any_of(m.fingerIds.begin(), m.fingerIds.end(), [&](auto& kv) { return kv.second == id; }))
+            ++id;
+        m.fingerIds[e.tfinger.fingerId] = id;
+        Input::FingerDown(id, m.FingerPos(e.tfinger.x, e.tfinger.y));
+        return;
+    }
+    auto it = m.fingerIds.find(e.tfinger.fingerId);
+    if (it == m.fingerIds.end()) return;
+    if (e.type == SDL_FINGERMOTION) {
+        Input::FingerMove(it->second, m.FingerPos(e.tfinger.x, e.tfinger.y));
+        return;
+    }
+    Input::FingerUp(it->second);
+    m.fingerIds.erase(it);
+}
+
+// The mouse's left button as finger 0, in logical pixels with y counted up from the
+// bottom edge (SDL has mapped them through the letterbox). Everything waiting is taken
+// each frame, so no backlog builds however fast input comes; of the moves between two
+// presses only the last counts (the game sees one place a frame).
+struct Mouse {
+    RenderSystem::Impl& m;
+    bool movePending = false;
+    SDL_MouseMotionEvent lastMove{};
+
+    Vec2 At(int x, int y) const {
+        Vec2 p = m.WindowToLogical(x, y);
+        return Vec2{p.x, float(m.H()) - p.y};
+    }
+    void Moved(const SDL_MouseMotionEvent& motion) {
+        if (motion.which == SDL_TOUCH_MOUSEID || !(motion.state & SDL_BUTTON_LMASK)) return;
+        lastMove = motion;
+        movePending = true;
+    }
+    void ApplyMove() {
+        if (movePending) Input::FingerMove(0, At(lastMove.x, lastMove.y));
+        movePending = false;
+    }
+    void Button(const SDL_MouseButtonEvent& b) {
+        if (b.which == SDL_TOUCH_MOUSEID || b.button != SDL_BUTTON_LEFT) return;
+        if (b.type == SDL_MOUSEBUTTONDOWN)
+            Input::FingerDown(0, At(b.x, b.y));
+        else
+            Input::FingerUp(0);
+    }
+};
+
+void TakeWindowEvent(RenderSystem::Impl& m, const SDL_WindowEvent& w) {
+    switch (w.event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        Focus(false);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        Focus(true);
+        break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESTORED:
+        m.needPresent = true;
+        break;
+    default:
+        break;
+    }
+}
+} // namespace
+
 bool RenderSystem::PumpEvents() {
     auto& m = *impl;
     if (!m.videoInit || StopSignals::Requested()) return !StopSignals::Requested();
     bool keepRunning = true;
-    auto focus = [](bool f) {
-        if (Engine::HasCurrent()) Engine::Current().SetFocus(f);
-    };
-    // Logical pixels with y counted up from the bottom edge (SDL has mapped them through the letterbox).
-    auto mouse = [&](int x, int y) {
-        Vec2 p = m.WindowToLogical(x, y);
-        return Vec2{p.x, float(m.H()) - p.y};
-    };
-    // Everything waiting is taken each frame, so no backlog builds however fast input comes;
-    // what only the last of counts is kept as the last: moves between two presses (the game
-    // sees one place a frame), and the window's size (one redraw).
-    bool movePending = false;
-    SDL_MouseMotionEvent lastMove{};
-    auto applyMove = [&] {
-        if (movePending) Input::FingerMove(0, mouse(lastMove.x, lastMove.y));
-        movePending = false;
-    };
-    // Typing only while a field has the focus: SDL starts it with the window, which
-    // would open an input method over the game on some desktops.
-    if (Input::TextWanted() != bool(SDL_IsTextInputActive())) {
-        if (Input::TextWanted())
-            SDL_StartTextInput();
-        else
-            SDL_StopTextInput();
-    }
+    Mouse mouse{m};
+    MatchTextInput();
     SDL_Event e;
     for (unsigned taken = 0; SDL_PollEvent(&e); ++taken) {
         // A stop signal ends the frame at once, input still waiting or not.
         if ((taken & 1023) == 1023 && StopSignals::Requested()) return false;
         if (e.type == SDL_MOUSEMOTION) {
-            if (e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK)) {
-                lastMove = e.motion;
-                movePending = true;
-            }
+            mouse.Moved(e.motion);
             continue;
         }
-        applyMove(); // before a press, a lift or anything else, in the order they came
+        mouse.ApplyMove(); // before a press, a lift or anything else, in the order they came
         switch (e.type) {
         case SDL_QUIT:
             keepRunning = false;
@@ -412,69 +489,25 @@ bool RenderSystem::PumpEvents() {
             if (Input::TextWanted()) Input::TypeText(e.text.text);
             break;
         case SDL_KEYDOWN:
-            if (Input::TextWanted() && e.key.keysym.scancode == SDL_SCANCODE_BACKSPACE) {
-                Input::PressKey(Input::Key::Backspace); // held down, it repeats as typing does
-                break;
-            }
-            if (e.key.repeat) break;
-            if (Input::TextWanted() && (e.key.keysym.scancode == SDL_SCANCODE_RETURN ||
-                                        e.key.keysym.scancode == SDL_SCANCODE_KP_ENTER)) {
-                Input::PressKey(Input::Key::Enter);
-                break;
-            }
-            if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE || e.key.keysym.scancode == SDL_SCANCODE_AC_BACK)
-                Input::PressBack();
-            else if (e.key.keysym.scancode == SDL_SCANCODE_F11)
-                ToggleFullscreen();
+            TakeKey(*this, e.key);
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                Input::FingerDown(0, mouse(e.button.x, e.button.y));
-            break;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) Input::FingerUp(0);
+            mouse.Button(e.button);
             break;
-        case SDL_FINGERDOWN: {
-            int id = 1;
-            while (std::any_of(m.fingerIds.begin(), m.fingerIds.end(),
-                               [&](auto& kv) { return kv.second == id; }))
-                ++id;
-            m.fingerIds[e.tfinger.fingerId] = id;
-            Input::FingerDown(id, m.FingerPos(e.tfinger.x, e.tfinger.y));
-            break;
-        }
+        case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
-            if (auto it = m.fingerIds.find(e.tfinger.fingerId); it != m.fingerIds.end())
-                Input::FingerMove(it->second, m.FingerPos(e.tfinger.x, e.tfinger.y));
-            break;
         case SDL_FINGERUP:
-            if (auto it = m.fingerIds.find(e.tfinger.fingerId); it != m.fingerIds.end()) {
-                Input::FingerUp(it->second);
-                m.fingerIds.erase(it);
-            }
+            TakeFinger(m, e);
             break;
         case SDL_WINDOWEVENT:
-            switch (e.window.event) {
-            case SDL_WINDOWEVENT_FOCUS_LOST:
-                focus(false);
-                break;
-            case SDL_WINDOWEVENT_FOCUS_GAINED:
-                focus(true);
-                break;
-            case SDL_WINDOWEVENT_EXPOSED:
-            case SDL_WINDOWEVENT_SIZE_CHANGED:
-            case SDL_WINDOWEVENT_RESTORED:
-                m.needPresent = true;
-                break;
-            default:
-                break;
-            }
+            TakeWindowEvent(m, e.window);
             break;
         case SDL_APP_WILLENTERBACKGROUND:
-            focus(false);
+            Focus(false);
             break;
         case SDL_APP_DIDENTERFOREGROUND:
-            focus(true);
+            Focus(true);
             break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
@@ -484,7 +517,7 @@ bool RenderSystem::PumpEvents() {
             break;
         }
     }
-    applyMove();
+    mouse.ApplyMove();
     if (StopSignals::Requested()) return false;
     if (m.needPresent && m.haveFrame) m.Present();
     return keepRunning;
