@@ -58,10 +58,15 @@ void HintOffer::Refresh() {
     GameObject* p = panel.Get();
     if (!p || !p->ActiveSelf()) return;
     if (!offered) return ClosePanel(); // bought, or the level changed under the card
-    if (Button* coins = coinsButton.Get()) coins->interactable = PlayerData::CoinsNum() >= HINT_COINS;
-    if (GameObject* video = videoButton.Get()) {
-        const bool available = Services::Ads().IsRewardedVideoAvailable();
-        if (video->ActiveSelf() != available) video->SetActive(available);
+    const bool video = Services::Ads().IsRewardedVideoAvailable();
+    if (GameObject* v = videoButton.Get(); v && v->ActiveSelf() != video) v->SetActive(video);
+    if (Button* coins = coinsButton.Get()) {
+        coins->interactable = PlayerData::CoinsNum() >= HINT_COINS;
+        // Alone on the card, the coins button takes the middle; beside the video, its half.
+        if (auto* rect = coins->gameObject->GetComponent<RectTransform>()) {
+            if (coinsX == UNSET) coinsX = rect->anchoredPosition.x;
+            rect->anchoredPosition.x = video ? coinsX : 0;
+        }
     }
 }
 

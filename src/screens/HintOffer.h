@@ -39,4 +39,6 @@ class HintOffer : public Singleton<HintOffer> {
     ObjectRef button, panel;
     Ref<Button> coinsButton;
     ObjectRef videoButton;
+    static constexpr float UNSET = -1e9f;
+    float coinsX = UNSET; // the coins button's place beside the video's, as the scene has it
 };
