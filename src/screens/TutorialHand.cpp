@@ -9,6 +9,7 @@
 #include "progress/PlayerData.h"
 #include "round/Round.h"
 #include "screens/UIController.h"
+#include "screens/editor/LevelEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,6 +48,7 @@ bool TutorialHand::Wanted() const {
     if (drewALine || path.size() < 2 || SharedLevel::Active()) return false;
     if (PlayerData::LevelNowPlay() != 1 || PlayerData::ReadMaxScoreOfLevel(1) > 0) return false;
     if (Round::Current().Running() || Round::Current().Decision()) return false;
+    if (auto* editor = LevelEditor::Existing(); editor && (editor->Editing() || editor->Testing())) return false;
     auto* ui = UIController::Existing();
     if (ui && (ui->LevelChangePending() || ui->PolicyPanelShown())) return false;
     return true;
