@@ -55,15 +55,16 @@ GameObject* ShowModal(const std::string& name, const std::string& title, const s
     const float width = 320, gap = 40;
     nlohmann::json card = {
         {"name", "Card"},
-        {"components", {Box(0, 0, 1200, 620), {{"type", "Image"}, {"sprite", "Sprites/UI/Panel"}}}},
+        // As large as the game's own panels, so none of one peeks out behind a card.
+        {"components", {Box(0, 0, 1240, 820), {{"type", "Image"}, {"sprite", "Sprites/UI/Panel"}}}},
         {"children",
-         {Label("Title", title, 0, 200, 1000, 100, 58, true, "#2b2d42"),
-          Label("Body", text, 0, 30, 1000, 220, 42, false, "#2b2d42")}}};
+         {Label("Title", title, 0, 270, 1040, 110, 62, true, "#2b2d42"),
+          Label("Body", text, 0, 50, 1040, 300, 44, false, "#2b2d42")}}};
     float x = -(float(choices.size()) * width + float(choices.size() - 1) * gap) / 2 + width / 2;
     for (size_t i = 0; i < choices.size(); ++i, x += width + gap)
         card["children"].push_back(
             // The first answer is the one the card offers; the others are the way out.
-            PillButton("Choice" + std::to_string(i), choices[i].label, x, -190, width, 110, i == 0));
+            PillButton("Choice" + std::to_string(i), choices[i].label, x, -250, width, 120, i == 0));
     GameObject* root = Open(name, nlohmann::json::array({card}));
     if (!root) return nullptr;
     ObjectRef ref(root);
