@@ -363,54 +363,75 @@ void RenderSystem::Impl::DrawPrepared(const Prepared& p, const SDL_Rect& clip) {
         SdlDraw::Fill(surface, clip, p.box, p.tint);
 }
 
+namespace {
+// Compose's steps.
+
+// The boxes that changed since the last frame: items in both frames (same key: same
+// pixels at the same place) stay, the others' boxes and the changed parts of lines are
+// drawn again. False when the whole screen must be: kept items that traded places
+// change what is on top.
+bool ChangedBoxes(const RenderSystem::Impl& m, std::vector<SDL_Rect>& dirty) {
+    std::unordered_map<uint64_t, int> inNew, inOld;
+    for (auto& p : m.prepared)
+        ++inNew[p.key];
+    for (auto& r : m.previous)
+        ++inOld[r.key];
+    std::vector<uint64_t> keptOld, keptNew;
+    for (auto& r : m.previous) {
+        auto f = inNew.find(r.key);
+        if (f != inNew.end() && f->second > 0)
+            --f->second, keptOld.push_back(r.key);
+        else
+            dirty.push_back(r.box);
+    }
+    for (auto& p : m.prepared) {
+        auto f = inOld.find(p.key);
+        if (f != inOld.end() && f->second > 0)
+            --f->second, keptNew.push_back(p.key);
+        else
+            dirty.push_back(p.box);
+    }
+    dirty.insert(dirty.end(), m.lineChanges.begin(), m.lineChanges.end());
+    return keptOld == keptNew;
+}
+
+// The changed boxes on the screen, merged; false when most of the screen changed
+// (or when nothing did: `dirty` is then empty).
+bool DirtyOnScreen(std::vector<SDL_Rect>& dirty, const SDL_Rect& screen) {
+    for (auto& r : dirty)
+        r = Intersection(r, screen);
+    dirty.erase(std::remove_if(dirty.begin(), dirty.end(), [](const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }),
+                dirty.end());
+    if (dirty.empty()) return false;
+    MergeRects(dirty);
+    double area = 0;
+    for (auto& r : dirty)
+        area += double(r.w) * double(r.h);
+    return area <= DIRTY_SHARE_FOR_FULL * double(screen.w) * double(screen.h);
+}
+} // namespace
+
 bool RenderSystem::Impl::Compose(bool full) {
     const SDL_Rect screen{0, 0, W(), H()};
     std::vector<SDL_Rect> dirty;
-    if (!full && globalKey == previousGlobal) {
-        // Items in both frames (same key: same pixels at the same place) stay; the
-        // boxes of the others, and the changed parts of lines, are drawn again.
-        std::unordered_map<uint64_t, int> inNew, inOld;
-        for (auto& p : prepared)
-            ++inNew[p.key];
-        for (auto& r : previous)
-            ++inOld[r.key];
-        std::vector<uint64_t> keptOld, keptNew;
-        for (auto& r : previous) {
-            auto f = inNew.find(r.key);
-            if (f != inNew.end() && f->second > 0)
-                --f->second, keptOld.push_back(r.key);
-            else
-                dirty.push_back(r.box);
-        }
-        for (auto& p : prepared) {
-            auto f = inOld.find(p.key);
-            if (f != inOld.end() && f->second > 0)
-                --f->second, keptNew.push_back(p.key);
-            else
-                dirty.push_back(p.box);
-        }
-        dirty.insert(dirty.end(), lineChanges.begin(), lineChanges.end());
-        // Kept items that traded places change what is on top: draw everything.
-        full = keptOld != keptNew;
-    } else {
-        full = true;
-    }
+    full = full || globalKey != previousGlobal || !ChangedBoxes(*this, dirty);
     lineChanges.clear();
     if (!full) {
-        for (auto& r : dirty)
-            r = Intersection(r, screen);
-        dirty.erase(std::remove_if(dirty.begin(), dirty.end(),
-                                   [](const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }),
-                    dirty.end());
+        full = !DirtyOnScreen(dirty, screen);
         if (dirty.empty()) return false;
-        MergeRects(dirty);
-        double area = 0;
-        for (auto& r : dirty)
-            area += double(r.w) * double(r.h);
-        if (area > DIRTY_SHARE_FOR_FULL * double(W()) * double(H())) full = true;
     }
     if (full) dirty = {screen};
+    DrawAreas(dirty);
+    previous.clear();
+    for (auto& p : prepared)
+        previous.push_back({p.key, p.box});
+    previousGlobal = globalKey;
+    lastDirty = std::move(dirty);
+    haveFrame = true;
+    return true;
+}
 
+void RenderSystem::Impl::DrawAreas(const std::vector<SDL_Rect>& dirty) {
     // Nothing under an opaque picture that fills the screen (the backdrop) needs drawing.
     auto covers = [&](const Prepared& p) {
         bool opaque = p.pixels ? p.pixels->opaque && p.tint.None() : p.tint.a == 255;
@@ -448,11 +469,4 @@ bool RenderSystem::Impl::Compose(bool full) {
         for (const SDL_Rect& r : dirty)
             drawArea(r);
     }
-    previous.clear();
-    for (auto& p : prepared)
-        previous.push_back({p.key, p.box});
-    previousGlobal = globalKey;
-    lastDirty = std::move(dirty);
-    haveFrame = true;
-    return true;
 }

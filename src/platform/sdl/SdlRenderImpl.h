@@ -225,6 +225,7 @@ struct RenderSystem::Impl {
     Picture ReadFrame();
     SdlDraw::PixelsRef GetVariant(const SdlDraw::PixelsRef& base, int w, int h, int step, int flip);
     bool Compose(bool full);
+    void DrawAreas(const std::vector<SDL_Rect>& dirty); // Compose's last step
     void DrawPrepared(const Prepared& p, const SDL_Rect& clip);
     // Places the pixels and adds the item, keyed by what it draws and where.
     void AddPrepared(Prepared p, Kind kind, uint64_t identity);
