@@ -12,10 +12,13 @@
 #include "round/ObjectTeleporter.h"
 #include "round/ParticleCtrl.h"
 #include "screens/HintOffer.h"
+#include "screens/LossFeedback.h"
 #include "screens/PurchaseCtrl.h"
 #include "screens/Replay.h"
 #include "screens/SocialController.h"
+#include "screens/TutorialHand.h"
 #include "screens/UIController.h"
+#include "screens/WinSequence.h"
 #include "screens/editor/LevelEditor.h"
 #include "services/LeadboardController.h"
 #include "services/MyAppStart.h"
@@ -26,7 +29,8 @@
 void OwnTheControllers(ControllerOwner& owner) {
     // The store first (everything reads the progress), then shared art, sound and
     // the camera; the round's controllers; the ad services; the level loader before
-    // its switcher; the line; the screens; the services the screens talk to. At exit
+    // its switcher; the line; the screens (the round's feedback, the editor, the
+    // screen controller); the services the screens talk to. At exit
     // the screens go first and the store is saved last.
     owner.Add<GameLogic>();
     owner.Add<ResourceCtrl>();
