@@ -86,7 +86,7 @@ void WinSequence::CardOpened(int score, int par, bool animate) {
     }
     if (Text* c = countText.Get()) {
         c->gameObject->SetActive(true);
-        c->SetText("Your Score:0");
+        c->SetText(Fill(Tr("Your Score:{n}"), "n", "0"));
     }
     countTo = score;
     t = 0;
@@ -171,7 +171,7 @@ void WinSequence::Update() {
     // The score counts up, easing into the final value.
     const float c = std::clamp(t / countFor, 0.0f, 1.0f);
     const int shown = int(std::lround(float(countTo) * (1 - std::pow(1 - c, 3.0f))));
-    if (Text* label = countText.Get()) label->SetText("Your Score:" + std::to_string(shown));
+    if (Text* label = countText.Get()) label->SetText(Fill(Tr("Your Score:{n}"), "n", std::to_string(shown)));
     const float end = std::max(countFor, starsFrom + starEvery * 2 + starFlight);
     if (t >= end) Finish();
 }
