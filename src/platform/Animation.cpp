@@ -227,7 +227,7 @@ Clip Controller::ParseClip(const nlohmann::json& c) {
     static const char* shorthand[] = {"sprite", "scale", "position", "rotation", "color", "alpha"};
     for (auto* name : shorthand)
         if (c.contains(name)) {
-            Prop p;
+            Prop p = Prop::Sprite; // every shorthand name is a property
             ParseProp(name, p);
             addTrack(c.value("target", std::string()), p, c[name]);
         }
