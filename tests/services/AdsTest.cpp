@@ -296,8 +296,10 @@ TEST_F(DesktopAdsFixture, TheVideoRewardsOnlyWhenItsCountdownRunsOut) {
     int coins = PlayerData::CoinsNum();
     Script("wait 0.6\nexpect log \"rewarded video: available\"");
     ShowRewardedVideoScript::Instance()->ShowRewardedVideoButtonClicked(true, 2);
+    Script("frames 1");
+    // The card counts down by itself: a window with no input does not sleep under it.
+    EXPECT_EQ(Services::NextTickIn(), 0);
     Script(R"S(
-        frames 1
         expect text AdOverlay/Card/Countdown "5"
         expect text AdOverlay/Card/Close "Close (no reward)"
         wait 2

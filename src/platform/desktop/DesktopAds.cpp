@@ -100,6 +100,9 @@ void DesktopAds::ShowRewardedVideo() {
 }
 
 double DesktopAds::NextTickIn() const {
+    // A card on screen counts down and pulses: every frame is due while it shows (the
+    // window slept between input before, and the video's countdown stood still).
+    if (showing != Kind::None) return 0;
     double soonest = 1e9;
     for (double left : {interstitialLoadLeft, videoLoadLeft})
         if (left >= 0) soonest = std::min(soonest, left);
