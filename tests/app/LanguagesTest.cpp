@@ -94,3 +94,31 @@ TEST(Languages, AnUnknownCodeIsEnglishWithOneWarning) {
     EXPECT_EQ(warnings, 1u) << unknown.run.out;
     EXPECT_NE(unknown.run.out.find("\"xx\""), std::string::npos) << unknown.run.out;
 }
+
+TEST(Languages, TheSettingsChoiceSpeaksAtOnceAndIsKeptWithTheProgress) {
+    fs::path dir = fs::path(testing::TempDir()) / "twinkiss-lang-choice";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string accept = ReadFile(fs::path(TWINKISS_TESTS_DIR) / "solutions/accept-policy.txt");
+    std::ofstream(dir / "choose.txt") << accept << "click PlayButton\nwait 1.1\nclick SetButton\nwait 0.5\n"
+                                      << "expect text SetTitle \"Settings\"\n"
+                                         "click LanguageButton\nframes 2\n"
+                                         "expect text SetTitle \"Einstellungen\"\n"
+                                         "expect text LanguageButtonText \"Deutsch\"\n"
+                                         "expect text LevelNowText \"Level 1\"\n"
+                                         "expect pref language 2\n";
+    GameRun chose = RunGame("--headless --seed 1 --data-dir " + dir.string() + " --script " +
+                            (dir / "choose.txt").string());
+    EXPECT_EQ(chose.code, 0) << chose.out;
+    // The next start speaks it; --lang speaks over it without changing it.
+    std::ofstream(dir / "again.txt") << "frames 2\nclick PlayButton\nwait 1.1\nclick SetButton\nwait 0.5\n"
+                                        "expect text SetTitle \"Einstellungen\"\n";
+    GameRun again = RunGame("--headless --seed 1 --data-dir " + dir.string() + " --script " +
+                            (dir / "again.txt").string());
+    EXPECT_EQ(again.code, 0) << again.out;
+    std::ofstream(dir / "over.txt") << "frames 2\nclick PlayButton\nwait 1.1\nclick SetButton\nwait 0.5\n"
+                                       "expect text SetTitle \"Réglages\"\nexpect pref language 2\n";
+    GameRun over = RunGame("--headless --seed 1 --lang fr --data-dir " + dir.string() + " --script " +
+                           (dir / "over.txt").string());
+    EXPECT_EQ(over.code, 0) << over.out;
+}
