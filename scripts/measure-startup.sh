@@ -10,6 +10,8 @@
 #    Best of RUNS runs (default 5) and the median are printed; target < 300 ms.
 #    Beside it, in the same run, a bare SDL2 window that opens, draws one frame and
 #    quits (tools/barewindow): the game's launch should stay within 1.5 times it.
+#    `startup` is a first launch (a fresh data folder each run); `startup_later` a
+#    later one (the data folder of an earlier launch kept: its raster cache is read).
 # 2. Idle: the game is started normally, "Play" is clicked, and once the level
 #    sits still the process's CPU time is sampled over IDLE_SECONDS (default 5,
 #    from 3 s after the click: the emoji start their long-stay animation 10 s
@@ -34,10 +36,10 @@ cat >"$inner" <<'EOF'
 set -euo pipefail
 bin="$1" work="$2" runs="$3" idle_seconds="$4"
 export SDL_AUDIODRIVER=dummy
-measure() { # script name prefix (or "bare" for the bare window)
+measure() { # script name prefix [keep] (or "bare" for the bare window)
   local times=() sorted
   for i in $(seq 1 "$runs"); do
-    rm -rf "$work/data"
+    [ "${3:-}" = keep ] || rm -rf "$work/data"
     start=$(date +%s%N)
     if [ "$1" = bare ]; then
       "$bare" 1920 1080 >/dev/null 2>&1
@@ -58,23 +60,35 @@ if [ -x "$bare" ]; then
   # The floor first, then the game, in the same run.
   measure bare bare_window
   measure first-frame startup
-  echo "startup_over_bare=$(awk -v a="$(sed -n 's/^startup_ms_median=//p' "$work/out")" \
-    -v b="$(sed -n 's/^bare_window_ms_median=//p' "$work/out")" 'BEGIN { printf "%.2f", a / b }')"
+  rm -rf "$work/data"
+  "$bin" --script "$work/first-frame.script" --data-dir "$work/data" --screen 1920x1080 >/dev/null 2>&1
+  measure first-frame startup_later keep
+  for m in startup startup_later; do
+    echo "${m}_over_bare=$(awk -v a="$(sed -n "s/^${m}_ms_median=//p" "$work/out")" \
+      -v b="$(sed -n 's/^bare_window_ms_median=//p' "$work/out")" 'BEGIN { printf "%.2f", a / b }')"
+  done
 else
   measure first-frame startup
+  rm -rf "$work/data"
+  "$bin" --script "$work/first-frame.script" --data-dir "$work/data" --screen 1920x1080 >/dev/null 2>&1
+  measure first-frame startup_later keep
 fi
 # The same without drawing: window, scene load and shutdown alone.
 measure no-frame no_frame
-# The game's own line: process start to the end of the first drawn frame.
-firsts=()
-for i in $(seq 1 "$runs"); do
+# The game's own line: process start to the end of the first drawn frame, in a first
+# launch and in later ones (the data folder kept).
+for kind in first_frame first_frame_later; do
+  firsts=()
   rm -rf "$work/data"
-  firsts+=($("$bin" --verbose --script "$work/first-frame.script" --data-dir "$work/data" --screen 1920x1080 2>&1 |
-    sed -n 's/.*first frame drawn \([0-9]*\) ms after start.*/\1/p'))
+  for i in $(seq 1 "$runs"); do
+    [ "$kind" = first_frame_later ] || rm -rf "$work/data"
+    firsts+=($("$bin" --verbose --script "$work/first-frame.script" --data-dir "$work/data" --screen 1920x1080 2>&1 |
+      sed -n 's/.*first frame drawn \([0-9]*\) ms after start.*/\1/p'))
+  done
+  sorted=($(printf '%s\n' "${firsts[@]}" | sort -n))
+  echo "${kind}_ms_runs=${firsts[*]}"
+  echo "${kind}_ms_median=${sorted[$(( ${#sorted[@]} / 2 ))]}"
 done
-sorted=($(printf '%s\n' "${firsts[@]}" | sort -n))
-echo "first_frame_ms_runs=${firsts[*]}"
-echo "first_frame_ms_median=${sorted[$(( ${#sorted[@]} / 2 ))]}"
 
 rm -rf "$work/data"
 "$bin" --data-dir "$work/data" --screen 1920x1080 >/dev/null 2>&1 &

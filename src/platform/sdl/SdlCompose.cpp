@@ -156,6 +156,11 @@ PixelsRef Packed(const PixelsRef& src) {
     return p;
 }
 
+PixelsRef AdoptPacked(std::shared_ptr<Pixels> packed) {
+    packed->gen = g_nextGen++;
+    return packed;
+}
+
 PixelsRef JoinPacked(const std::vector<PixelsRef>& bands) {
     auto p = std::make_shared<Pixels>();
     p->w = bands.empty() ? 0 : bands[0]->w;

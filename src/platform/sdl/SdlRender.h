@@ -62,6 +62,8 @@ bool TakePremultiplied(SDL_Surface* s, bool& opaque, PixelsRef& out);
 PixelsRef Packed(const PixelsRef& src);
 // Packed bands of one picture, top to bottom, as one; null if one of them is not packed.
 PixelsRef JoinPacked(const std::vector<PixelsRef>& bands);
+// A packed picture read back whole (runs, rows, colours and content filled in): given its own gen.
+PixelsRef AdoptPacked(std::shared_ptr<Pixels> packed);
 // A packed picture's pixels into the ARGB8888 surface `into`, from row `top` down.
 void Unpack(const Pixels& packed, SDL_Surface* into, int top);
 
@@ -160,6 +162,20 @@ void PrewarmRaster(Sprite& sprite, float w, float h);
 void TakeFinishedRasters(SDL_Renderer* renderer, uint64_t serial);
 // Counts rasters taken over, so a frame that showed a stand-in is drawn again.
 uint64_t RastersArrived();
+// Rasters kept on disk between launches (SdlRasterCache.cpp), in a window: an empty
+// folder turns it off. Premultiplied pixels only (a composed window's).
+constexpr size_t RASTER_CACHE_MAX_BYTES = size_t(24) << 20;
+void SetRasterCache(const std::string& folder, size_t maxBytes = RASTER_CACHE_MAX_BYTES);
+bool RasterCacheOn();
+// Names the raster of the SVG at w x h with these root attributes, made in `bands`.
+uint64_t RasterCacheKey(const Sprite::Data& d, const std::string& attributes, int w, int h, int bands);
+// The raster kept under `key`, if its file is whole and of that size; else null (a miss).
+PixelsRef ReadCachedRaster(uint64_t key, int w, int h);
+// Written on the cache's own thread, atomically; the folder then kept within its bound.
+void WriteCachedRaster(uint64_t key, const PixelsRef& pixels);
+// Waits at most this long for the queued writes; false if some are still going.
+bool FinishRasterCacheWrites(int timeoutMs);
+uint64_t RasterCacheHits();
 // Keeps a finished raster as the picture's own at its size; false when it has one.
 bool AdoptRaster(Sprite::Data& d, uint64_t serial, Tex t);
 } // namespace SdlDraw

@@ -590,6 +590,8 @@ void PrefetchFirstRasters(SDL_Renderer* renderer, uint64_t serial, const std::ve
         std::string attributes, error;
         SDL_Surface* raw = nullptr; // to be made a texture here
         Tex t;
+        uint64_t cacheKey = 0;
+        bool cached = false; // read back from the raster cache
     };
     std::vector<Job> jobs;
     for (const RasterRequest& r : requests) {
@@ -626,9 +628,20 @@ void PrefetchFirstRasters(SDL_Renderer* renderer, uint64_t serial, const std::ve
         PixelsRef pixels;
     };
     std::vector<Band> bands;
+    // A composed window reads what an earlier launch made of the same picture at the same size.
+    const bool useCache = g_keepPixels && BackgroundRasters() && RasterCacheOn();
+    bool anyCached = false;
     for (size_t i = 0; i < jobs.size(); ++i) {
-        const Job& j = jobs[i];
+        Job& j = jobs[i];
         int count = BackgroundRasters() && j.d->viewBox[2] > 0 ? BandCount(j.w, j.h) : 1;
+        if (useCache) {
+            j.cacheKey = RasterCacheKey(*j.d, j.attributes, j.w, j.h, count);
+            if ((j.t.pixels = ReadCachedRaster(j.cacheKey, j.w, j.h))) {
+                j.t.w = j.w, j.t.h = j.h, j.t.opaque = j.t.pixels->opaque;
+                j.cached = anyCached = true;
+                continue;
+            }
+        }
         if (count == 1) {
             bands.push_back(Band{i, 0, j.h, {}, nullptr, {}, {}});
             continue;
@@ -642,7 +655,12 @@ void PrefetchFirstRasters(SDL_Renderer* renderer, uint64_t serial, const std::ve
                                  {}});
         }
     }
-    if (bands.size() < 2) return;
+    if (bands.size() < 2 && !anyCached) return;
+    if (bands.size() < 2) { // the one left is made in the frame as usual
+        for (Job& j : jobs)
+            if (!j.cached) j.d = nullptr;
+        bands.clear();
+    }
     std::atomic<size_t> next{0};
     auto work = [&] {
         for (size_t i; (i = next++) < bands.size();) {
@@ -671,6 +689,7 @@ void PrefetchFirstRasters(SDL_Renderer* renderer, uint64_t serial, const std::ve
     // The bands of each picture joined, then kept as pixels or made a texture.
     for (size_t i = 0, b = 0; i < jobs.size(); ++i) {
         Job& j = jobs[i];
+        if (j.cached || !j.d) continue;
         size_t end = b;
         while (end < bands.size() && bands[end].job == i)
             ++end;
@@ -717,6 +736,7 @@ void PrefetchFirstRasters(SDL_Renderer* renderer, uint64_t serial, const std::ve
         if (!g_keepPixels || !TakePremultiplied(whole, j.t.opaque, j.t.pixels)) j.raw = whole;
     }
     for (Job& j : jobs) {
+        if (!j.d) continue;
         ++g_rasterized;
         if (!j.error.empty()) {
             Log::Error("cannot rasterize " + j.d->file + ": " + j.error);
@@ -741,6 +761,7 @@ void PrefetchFirstRasters(SDL_Renderer* renderer, uint64_t serial, const std::ve
         } else {
             j.d->textures[SizeKey(j.w, j.h)] = j.t;
         }
+        if (useCache && !j.cached) WriteCachedRaster(j.cacheKey, j.t.pixels);
     }
     KeepWithinBudget(serial);
 }

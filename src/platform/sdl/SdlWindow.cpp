@@ -2,6 +2,7 @@
 // window, and SDL events turned into touches, back presses and focus changes.
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/Resources.h"
 #include "platform/StopSignals.h"
 #include "platform/UI.h"
 #include "platform/sdl/SdlRenderImpl.h"
@@ -107,6 +108,8 @@ RenderSystem::RenderSystem(const Options& options) : impl(std::make_unique<Impl>
     }
     SdlDraw::SetKeepPixels(m.Composing());
     SdlDraw::SetBackgroundRasters(m.window != nullptr || m.opt.backgroundRasters);
+    // A window keeps its finished rasters for the next launch; headless runs never read them.
+    SdlDraw::SetRasterCache(m.window ? Paths::DataDir() + "/cache/rasters" : std::string());
     if (m.renderer || m.frameDue) {
         m.serial = g_nextSerial++;
         g_liveSerial = m.serial;
@@ -150,6 +153,8 @@ void RenderSystem::Impl::SetUpRenderer() {
 
 RenderSystem::~RenderSystem() {
     auto& m = *impl;
+    // The first launch's rasters reach the cache even when it quits at once (a few ms).
+    if (m.window) SdlDraw::FinishRasterCacheWrites(250);
     for (auto& [_, f] : m.fonts)
         if (f) TTF_CloseFont(f);
     m.fonts.clear();

@@ -13,13 +13,7 @@ class BackgroundRasters : public RenderFixture {
     BackgroundRasters() {
         StartRenderer(960, 540, false, true);
         MakeCamera(2.5f);
-        // Bigger than the screen: its part on screen is made in bands and packed.
-        Build({{"name", "bg"},
-               {"components",
-                {{{"type", "SpriteRenderer"},
-                  {"sprite", "Sprites/Test/Backdrop"},
-                  {"sortingLayer", "BackGround"},
-                  {"size", {9, 5}}}}}});
+        BuildBackdrop();
     }
     // Frames until the worker has handed over more rasters than `count` (a few seconds at most).
     bool FramesUntilRastersPast(int count) {

@@ -44,6 +44,17 @@ class RenderFixture : public ::testing::Test {
         return Scene::Current().Instantiate(Template{name, data});
     }
 
+    // A backdrop bigger than a 960 x 540 screen under a camera of size 2.5: its part on
+    // screen is made in bands and packed.
+    GameObject* BuildBackdrop() {
+        return Build({{"name", "bg"},
+                      {"components",
+                       {{{"type", "SpriteRenderer"},
+                         {"sprite", "Sprites/Test/Backdrop"},
+                         {"sortingLayer", "BackGround"},
+                         {"size", {9, 5}}}}}});
+    }
+
     Engine engine;
     std::unique_ptr<RenderSystem> render;
 };
