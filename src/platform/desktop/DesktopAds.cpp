@@ -149,7 +149,8 @@ void DesktopAds::OpenCard(Kind kind) {
         {"components", {Box(0, 0, 1300, 800), {{"type", "Image"}, {"sprite", "Sprites/UI/Panel"}}}},
         {"children", nlohmann::json::array()}};
     auto& parts = cardNode["children"];
-    parts.push_back(Label("AdTag", Tr("Ad"), -560, 350, 80, 40, 26, true, "#9a9db0"));
+    // Inside the card's border, where a player looks for it.
+    parts.push_back(Label("AdTag", Tr("Ad"), -520, 318, 90, 44, 28, true, "#9a9db0"));
     if (kind == Kind::Interstitial) {
         // A house ad: the game advertises itself.
         parts.push_back(Picture("Logo", "Sprites/UI/Logo", 0, 250, 520, 190));
