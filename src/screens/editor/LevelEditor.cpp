@@ -494,7 +494,7 @@ void LevelEditor::Update() {
         return;
     }
     if (GameObject* m = ui.Get() ? ui.Get()->FindChild("MyLevels") : nullptr; m && m->ActiveSelf()) {
-        TypeName();
+        TypeIntoName();
         PlaceHandles();
         return;
     }
@@ -941,7 +941,7 @@ void LevelEditor::RenameSaved(std::string id) {
     RefreshMyLevels();
 }
 
-void LevelEditor::TypeName() {
+void LevelEditor::TypeIntoName() {
     if (renaming.empty()) return;
     const std::string before = renameText;
     const auto outcome = NameField::Apply(renameText, Input::TypedText(),

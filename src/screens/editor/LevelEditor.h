@@ -78,7 +78,7 @@ class LevelEditor : public Singleton<LevelEditor> {
     void RefreshUi();
     void RefreshPalette();
     void RefreshMyLevels();
-    void TypeName();      // this frame's typing into the name being renamed
+    void TypeIntoName();  // this frame's typing into the name being renamed
     void CommitRename();  // keeps the typed name (none typed: the old one stays)
     void CancelRename();
     static void ShowThumbnail(GameObject* box, const std::string& code);
