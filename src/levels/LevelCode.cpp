@@ -1,6 +1,7 @@
 #include "levels/LevelCode.h"
 
 #include "levels/XMLFileCtrl.h"
+#include "platform/Lang.h"
 
 #include <sodium.h>
 
@@ -309,7 +310,7 @@ std::string Encode(const Level& level, std::string& error) {
     std::vector<uint8_t> bytes = std::move(w.bytes);
     bytes.erase(bytes.begin()); // the length byte: Seal writes it
     std::string code = Seal(bytes);
-    if (code.empty()) error = "the level is too big for a code";
+    if (code.empty()) error = Tr("the level is too big for a code");
     return code;
 }
 
@@ -356,7 +357,7 @@ namespace {
 bool ReadPrefix(std::string_view& code, std::string_view& body, size_t& dot, std::string& error) {
     constexpr std::string_view WHITE = " \t\r\n";
     const size_t b = code.find_first_not_of(WHITE);
-    if (b == std::string_view::npos) return error = "the level code is empty", false;
+    if (b == std::string_view::npos) return error = Tr("the level code is empty"), false;
     code = code.substr(b, code.find_last_not_of(WHITE) - b + 1);
     if (code.size() > MAX_CHARS) {
         error = "the level code is too long (" + std::to_string(code.size()) + " characters; a code has at most " +
@@ -369,7 +370,7 @@ bool ReadPrefix(std::string_view& code, std::string_view& body, size_t& dot, std
     const std::string_view digits =
         prefixed ? code.substr(PREFIX_LETTERS.size(), dot - PREFIX_LETTERS.size()) : std::string_view();
     if (!prefixed || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return error = "this is not a Twinkiss level code (it does not start with \"tk1.\")", false;
+        return error = Tr("this is not a Twinkiss level code (it does not start with \"tk1.\")"), false;
     const int version = std::stoi(std::string(digits));
     if (version > VERSION) {
         error = "the level code is from a newer version of the game (format " + std::to_string(version) +
@@ -407,7 +408,7 @@ bool Unseal(std::string_view body, uint8_t* bytes, size_t capacity, size_t& size
     if (body.empty() || body.size() % 4 == 1 ||
         sodium_base642bin(bytes, capacity, body.data(), body.size(), nullptr, &size, nullptr,
                           sodium_base64_VARIANT_URLSAFE_NO_PADDING) != 0)
-        return error = "the level code is damaged: its last character is cut or changed", false;
+        return error = Tr("the level code is damaged: its last character is cut or changed"), false;
     const size_t declared = bytes[0];
     if (size < HASH_BYTES + 1 || size < declared) {
         error = "the level code is cut short (" + std::to_string(body.size()) + " of its " +
@@ -422,7 +423,7 @@ bool Unseal(std::string_view body, uint8_t* bytes, size_t capacity, size_t& size
     uint8_t hash[HASH_BYTES];
     Checksum(bytes, size - HASH_BYTES, hash);
     if (!std::equal(hash, hash + HASH_BYTES, bytes + size - HASH_BYTES))
-        return error = "the level code is damaged: its checksum does not match (a character was changed)", false;
+        return error = Tr("the level code is damaged: its checksum does not match (a character was changed)"), false;
     return true;
 }
 
