@@ -13,7 +13,7 @@ class LossFeedback : public Singleton<LossFeedback> {
     TWINKISS_SINGLETON_NAME(LossFeedback)
 
     float squashTime = 0.4f;   // how long the unhappy face is squashed
-    float edgeInset = 0.55f;   // world units the marker keeps from the screen's edges
+    float edgeInset = 0.78f;   // world units the marker keeps from the screen's edges
     float topBarShare = 0.13f; // of the screen's height, under the top bar
 
     void Awake() override;
