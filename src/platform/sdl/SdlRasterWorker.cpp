@@ -62,6 +62,13 @@ bool IsOpaque(SDL_Surface* s) {
 }
 
 void Make(Job& j) {
+    // A picture made whole at this size by an earlier launch is read back (made in one band).
+    const bool cached = j.keepPixels && SdlDraw::RasterCacheOn();
+    const uint64_t key = cached ? SdlDraw::RasterCacheKey(*j.d, j.d->svgAttributes, j.w, j.h, 1) : 0;
+    if (cached && (j.pixels = SdlDraw::ReadCachedRaster(key, j.w, j.h))) {
+        j.opaque = j.pixels->opaque;
+        return;
+    }
     SDL_Surface* s = SdlDraw::RenderSvg(*j.d, j.w, j.h, j.d->svgAttributes);
     if (!s) {
         j.error = SDL_GetError();
@@ -69,6 +76,7 @@ void Make(Job& j) {
     }
     if (j.keepPixels && SdlDraw::TakePremultiplied(s, j.opaque, j.pixels)) {
         if (!j.pixels) j.error = SDL_GetError();
+        else if (cached) SdlDraw::WriteCachedRaster(key, j.pixels);
         return;
     }
     j.surface = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include <unistd.h>
 
@@ -21,7 +22,7 @@ class RasterCache : public RenderFixture {
         StartRenderer(960, 540);
         MakeCamera(2.5f);
         BuildBackdrop();
-        Build({{"name", "face"},
+        face = Build({{"name", "face"},
                {"components",
                 {{{"type", "SpriteRenderer"}, {"sprite", "Sprites/Test/Face"}, {"sortingLayer", "Emoj"}}}}});
     }
@@ -45,6 +46,7 @@ class RasterCache : public RenderFixture {
         std::sort(out.begin(), out.end());
         return out;
     }
+    GameObject* face = nullptr;
     std::string folder = (fs::temp_directory_path() / ("twinkiss-raster-cache-" + std::to_string(getpid()))).string();
 };
 } // namespace
@@ -60,6 +62,23 @@ TEST_F(RasterCache, ARasterReadBackDrawsTheSamePixelsAsAFreshOne) {
     // A headless renderer turns the cache off: its frames never depend on the folder.
     StartRenderer(960, 540);
     EXPECT_FALSE(SdlDraw::RasterCacheOn());
+}
+
+TEST_F(RasterCache, ASizeMadeOnTheWorkerIsKeptTooAndReadBackTheSame) {
+    Launch();
+    face->SetLocalScale({1.7f, 1.7f, 1});
+    const int before = RenderSystem::PicturesRasterized();
+    for (int i = 0; i < 500 && RenderSystem::PicturesRasterized() == before; ++i) {
+        engine.RunFrames(1, 1.0 / 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    engine.RunFrames(1, 1.0 / 60);
+    const auto made = render->Capture();
+    ASSERT_TRUE(SdlDraw::FinishRasterCacheWrites(5000));
+    EXPECT_EQ(Files().size(), 3u);
+    const uint64_t hits = SdlDraw::RasterCacheHits();
+    EXPECT_EQ(Launch().rgb, made.rgb);
+    EXPECT_EQ(SdlDraw::RasterCacheHits(), hits + 2);
 }
 
 TEST_F(RasterCache, ADamagedOrShortFileIsAMissNeverAPicture) {
