@@ -80,6 +80,8 @@ measure no-frame no_frame
 for kind in first_frame first_frame_later; do
   firsts=()
   rm -rf "$work/data"
+  # A later launch's folder is that of an earlier one.
+  [ "$kind" = first_frame ] || "$bin" --script "$work/first-frame.script" --data-dir "$work/data" --screen 1920x1080 >/dev/null 2>&1
   for i in $(seq 1 "$runs"); do
     [ "$kind" = first_frame_later ] || rm -rf "$work/data"
     firsts+=($("$bin" --verbose --script "$work/first-frame.script" --data-dir "$work/data" --screen 1920x1080 2>&1 |
