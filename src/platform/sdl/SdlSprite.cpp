@@ -580,25 +580,40 @@ int BandCount(int w, int h) {
     return int(std::clamp<long>(long(w) * long(h) / BAND_PIXELS, 1, std::max(1, h / 8)));
 }
 
-void PrefetchFirstRasters(SDL_Renderer* renderer, uint64_t serial, const std::vector<RasterRequest>& requests,
-                          unsigned threads, const std::function<void()>& meanwhile) {
-    struct Job {
-        Sprite::Data* d = nullptr;
-        int w = 0, h = 0; // of the raster
-        bool part = false;
-        std::array<int, 6> key{};
-        std::string attributes, error;
-        SDL_Surface* raw = nullptr; // to be made a texture here
-        Tex t;
-        uint64_t cacheKey = 0;
-        bool cached = false; // read back from the raster cache
-    };
-    std::vector<Job> jobs;
+namespace {
+// One picture the first frame asks for, made off the frame.
+struct PrefetchJob {
+    Sprite::Data* d = nullptr;
+    int w = 0, h = 0; // of the raster
+    bool part = false;
+    std::array<int, 6> key{};
+    std::string attributes, error;
+    SDL_Surface* raw = nullptr; // to be made a texture here
+    Tex t;
+    uint64_t cacheKey = 0;
+    bool cached = false; // read back from the raster cache
+};
+
+// A band of a picture, made by whichever thread takes it.
+struct PrefetchBand {
+    size_t job;
+    int y = 0, rows = 0;
+    std::string attributes; // empty: the whole picture
+    SDL_Surface* s = nullptr;
+    std::string error;
+    // A backdrop's band, premultiplied and packed where it can be: the whole picture's
+    // pixels are then never held at once.
+    PixelsRef pixels;
+};
+
+// The pictures not made yet, each once (a sprite asked for twice is made once).
+std::vector<PrefetchJob> CollectPrefetchJobs(uint64_t serial, const std::vector<RasterRequest>& requests) {
+    std::vector<PrefetchJob> jobs;
     for (const RasterRequest& r : requests) {
         Sprite::Data* d = r.sprite ? r.sprite->data.get() : nullptr;
         if (!d || d->failed || !d->svg) continue;
         SameRenderer(*d, serial);
-        Job j;
+        PrefetchJob j;
         j.d = d, j.w = Pixels(r.w), j.h = Pixels(r.h), j.part = r.part;
         if (r.part) {
             if (d->viewBox[2] <= 0 || d->part.Usable() || r.rect.w <= 0 || r.rect.h <= 0) continue;
@@ -609,30 +624,20 @@ void PrefetchFirstRasters(SDL_Renderer* renderer, uint64_t serial, const std::ve
             if (!d->textures.empty()) continue;
             j.attributes = d->svgAttributes;
         }
-        bool twice =
-            std::any_of(jobs.begin(), jobs.end(), [&](const Job& o) { return o.d == d && o.part == j.part; });
+        bool twice = std::any_of(jobs.begin(), jobs.end(),
+                                 [&](const PrefetchJob& o) { return o.d == d && o.part == j.part; });
         if (!twice) jobs.push_back(std::move(j));
     }
-    if (threads < 2 || jobs.empty()) return; // drawn one by one as usual
-    std::sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.w * a.h > b.w * b.h; });
-    // In a window a big picture is made in bands side by side (the first frame waits for
-    // the biggest): the bands depend on its size alone, so a size always looks the same.
-    struct Band {
-        size_t job;
-        int y = 0, rows = 0;
-        std::string attributes; // empty: the whole picture
-        SDL_Surface* s = nullptr;
-        std::string error;
-        // A backdrop's band, premultiplied and packed where it can be: the whole picture's
-        // pixels are then never held at once.
-        PixelsRef pixels;
-    };
-    std::vector<Band> bands;
-    // A composed window reads what an earlier launch made of the same picture at the same size.
-    const bool useCache = g_keepPixels && BackgroundRasters() && RasterCacheOn();
-    bool anyCached = false;
+    return jobs;
+}
+
+// Each picture read back from the raster cache where it can be; the rest cut in bands.
+// In a window a big picture is made in bands side by side (the first frame waits for
+// the biggest): the bands depend on its size alone, so a size always looks the same.
+std::vector<PrefetchBand> PlanBands(std::vector<PrefetchJob>& jobs, bool useCache, bool& anyCached) {
+    std::vector<PrefetchBand> bands;
     for (size_t i = 0; i < jobs.size(); ++i) {
-        Job& j = jobs[i];
+        PrefetchJob& j = jobs[i];
         int count = BackgroundRasters() && j.d->viewBox[2] > 0 ? BandCount(j.w, j.h) : 1;
         if (useCache) {
             j.cacheKey = RasterCacheKey(*j.d, j.attributes, j.w, j.h, count);
@@ -643,29 +648,30 @@ void PrefetchFirstRasters(SDL_Renderer* renderer, uint64_t serial, const std::ve
             }
         }
         if (count == 1) {
-            bands.push_back(Band{i, 0, j.h, {}, nullptr, {}, {}});
+            bands.push_back(PrefetchBand{i, 0, j.h, {}, nullptr, {}, {}});
             continue;
         }
         const int fullW = j.part ? j.key[4] : j.w, fullH = j.part ? j.key[5] : j.h;
         const int x0 = j.part ? j.key[0] : 0, y0 = j.part ? j.key[1] : 0;
         for (int k = 0; k < count; ++k) {
             int from = j.h * k / count, to = j.h * (k + 1) / count;
-            bands.push_back(Band{i, from, to - from,
-                                 PartAttributes(*j.d, fullW, fullH, {x0, y0 + from, j.w, to - from}), nullptr, {},
-                                 {}});
+            bands.push_back(PrefetchBand{i, from, to - from,
+                                         PartAttributes(*j.d, fullW, fullH, {x0, y0 + from, j.w, to - from}),
+                                         nullptr, {}, {}});
         }
     }
-    if (bands.size() < 2 && !anyCached) return;
-    if (bands.size() < 2) { // the one left is made in the frame as usual
-        for (Job& j : jobs)
-            if (!j.cached) j.d = nullptr;
-        bands.clear();
-    }
+    return bands;
+}
+
+// The bands made on up to `threads` threads, this one among them; `meanwhile` runs
+// here while the helpers work.
+void MakeBands(std::vector<PrefetchBand>& bands, const std::vector<PrefetchJob>& jobs, unsigned threads,
+               const std::function<void()>& meanwhile) {
     std::atomic<size_t> next{0};
     auto work = [&] {
         for (size_t i; (i = next++) < bands.size();) {
-            Band& b = bands[i];
-            const Job& j = jobs[b.job];
+            PrefetchBand& b = bands[i];
+            const PrefetchJob& j = jobs[b.job];
             b.s = RenderSvg(*j.d, j.w, b.rows, b.attributes.empty() ? j.attributes : b.attributes);
             if (!b.s) {
                 b.error = SDL_GetError();
@@ -686,56 +692,79 @@ void PrefetchFirstRasters(SDL_Renderer* renderer, uint64_t serial, const std::ve
     work();
     for (auto& h : helpers)
         h.join();
-    // The bands of each picture joined, then kept as pixels or made a texture.
+}
+
+// A backdrop's premultiplied bands [b, end) joined packed, or as one picture when some
+// band would not pack.
+void JoinPixelBands(PrefetchJob& j, const std::vector<PrefetchBand>& bands, size_t b, size_t end) {
+    std::vector<PixelsRef> parts;
+    for (size_t k = b; k < end; ++k)
+        parts.push_back(bands[k].pixels);
+    j.t.w = j.w, j.t.h = j.h;
+    j.t.pixels = JoinPacked(parts);
+    if (!j.t.pixels) {
+        SDL_Surface* all = SDL_CreateRGBSurfaceWithFormat(0, j.w, j.h, 32, SDL_PIXELFORMAT_ARGB8888);
+        for (size_t k = b; all && k < end; ++k) {
+            const struct Pixels& p = *bands[k].pixels; // the type, not the function
+            if (!p.surface) Unpack(p, all, bands[k].y);
+            for (int y = 0; p.surface && y < p.h; ++y)
+                std::memcpy(static_cast<Uint8*>(all->pixels) + size_t(bands[k].y + y) * size_t(all->pitch),
+                            static_cast<const Uint8*>(p.surface->pixels) + size_t(y) * size_t(p.surface->pitch),
+                            size_t(j.w) * 4);
+        }
+        j.t.pixels = MakePixels(all);
+    }
+    if (j.t.pixels) j.t.opaque = j.t.pixels->opaque;
+}
+
+// The surfaces of the bands [b, end) copied into one; nullptr (the error kept) when it
+// cannot be made.
+SDL_Surface* JoinSurfaceBands(PrefetchJob& j, const std::vector<PrefetchBand>& bands, size_t b, size_t end) {
+    SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormat(0, j.w, j.h, 32, bands[b].s->format->format);
+    if (!whole) j.error = SDL_GetError();
+    for (size_t k = b; whole && k < end; ++k)
+        for (int y = 0; y < bands[k].rows; ++y)
+            std::memcpy(static_cast<Uint8*>(whole->pixels) + size_t(bands[k].y + y) * size_t(whole->pitch),
+                        static_cast<const Uint8*>(bands[k].s->pixels) + size_t(y) * size_t(bands[k].s->pitch),
+                        size_t(j.w) * 4);
+    return whole;
+}
+
+// One picture's bands [b, end) joined, then kept as pixels or left to be made a texture.
+void JoinJobBands(PrefetchJob& j, const std::vector<PrefetchBand>& bands, size_t b, size_t end) {
+    for (size_t k = b; k < end; ++k)
+        if (!bands[k].error.empty() && j.error.empty()) j.error = bands[k].error;
+    if (bands[b].pixels && j.error.empty()) {
+        JoinPixelBands(j, bands, b, end);
+        return;
+    }
+    SDL_Surface* whole = end - b == 1 ? bands[b].s : nullptr;
+    if (!whole && j.error.empty()) whole = JoinSurfaceBands(j, bands, b, end);
+    if (end - b > 1)
+        for (size_t k = b; k < end; ++k)
+            if (bands[k].s) SDL_FreeSurface(bands[k].s);
+    if (!whole) return;
+    j.t.w = whole->w, j.t.h = whole->h;
+    if (!g_keepPixels || !TakePremultiplied(whole, j.t.opaque, j.t.pixels)) j.raw = whole;
+}
+
+// The bands of each picture (they lie in the jobs' order) joined.
+void JoinBands(std::vector<PrefetchJob>& jobs, const std::vector<PrefetchBand>& bands) {
     for (size_t i = 0, b = 0; i < jobs.size(); ++i) {
-        Job& j = jobs[i];
+        PrefetchJob& j = jobs[i];
         if (j.cached || !j.d) continue;
         size_t end = b;
         while (end < bands.size() && bands[end].job == i)
             ++end;
-        SDL_Surface* whole = end - b == 1 ? bands[b].s : nullptr;
-        for (size_t k = b; k < end; ++k)
-            if (!bands[k].error.empty() && j.error.empty()) j.error = bands[k].error;
-        if (bands[b].pixels && j.error.empty()) { // a backdrop's premultiplied bands
-            std::vector<PixelsRef> parts;
-            for (size_t k = b; k < end; ++k)
-                parts.push_back(bands[k].pixels);
-            j.t.w = j.w, j.t.h = j.h;
-            j.t.pixels = JoinPacked(parts);
-            if (!j.t.pixels) { // some band would not pack: the bands as one picture
-                SDL_Surface* all = SDL_CreateRGBSurfaceWithFormat(0, j.w, j.h, 32, SDL_PIXELFORMAT_ARGB8888);
-                for (size_t k = b; all && k < end; ++k) {
-                    const struct Pixels& p = *bands[k].pixels; // the type, not the function
-                    if (!p.surface) Unpack(p, all, bands[k].y);
-                    for (int y = 0; p.surface && y < p.h; ++y)
-                        std::memcpy(static_cast<Uint8*>(all->pixels) + size_t(bands[k].y + y) * size_t(all->pitch),
-                                    static_cast<const Uint8*>(p.surface->pixels) + size_t(y) * size_t(p.surface->pitch),
-                                    size_t(j.w) * 4);
-                }
-                j.t.pixels = MakePixels(all);
-            }
-            if (j.t.pixels) j.t.opaque = j.t.pixels->opaque;
-            b = end;
-            continue;
-        }
-        if (!whole && j.error.empty()) {
-            whole = SDL_CreateRGBSurfaceWithFormat(0, j.w, j.h, 32, bands[b].s->format->format);
-            if (!whole) j.error = SDL_GetError();
-            for (size_t k = b; whole && k < end; ++k)
-                for (int y = 0; y < bands[k].rows; ++y)
-                    std::memcpy(static_cast<Uint8*>(whole->pixels) + size_t(bands[k].y + y) * size_t(whole->pitch),
-                                static_cast<const Uint8*>(bands[k].s->pixels) + size_t(y) * size_t(bands[k].s->pitch),
-                                size_t(j.w) * 4);
-        }
-        if (end - b > 1)
-            for (size_t k = b; k < end; ++k)
-                if (bands[k].s) SDL_FreeSurface(bands[k].s);
+        JoinJobBands(j, bands, b, end);
         b = end;
-        if (!whole) continue;
-        j.t.w = whole->w, j.t.h = whole->h;
-        if (!g_keepPixels || !TakePremultiplied(whole, j.t.opaque, j.t.pixels)) j.raw = whole;
     }
-    for (Job& j : jobs) {
+}
+
+// Each made picture kept on its sprite as the frame would have kept it (and written to
+// the raster cache); a failed one logged once.
+void KeepPrefetched(SDL_Renderer* renderer, std::vector<PrefetchJob>& jobs, bool useCache) {
+    for (PrefetchJob& j : jobs) {
         if (!j.d) continue;
         ++g_rasterized;
         if (!j.error.empty()) {
@@ -763,6 +792,28 @@ void PrefetchFirstRasters(SDL_Renderer* renderer, uint64_t serial, const std::ve
         }
         if (useCache && !j.cached) WriteCachedRaster(j.cacheKey, j.t.pixels);
     }
+}
+} // namespace
+
+void PrefetchFirstRasters(SDL_Renderer* renderer, uint64_t serial, const std::vector<RasterRequest>& requests,
+                          unsigned threads, const std::function<void()>& meanwhile) {
+    std::vector<PrefetchJob> jobs = CollectPrefetchJobs(serial, requests);
+    if (threads < 2 || jobs.empty()) return; // drawn one by one as usual
+    std::sort(jobs.begin(), jobs.end(),
+              [](const PrefetchJob& a, const PrefetchJob& b) { return a.w * a.h > b.w * b.h; });
+    // A composed window reads what an earlier launch made of the same picture at the same size.
+    const bool useCache = g_keepPixels && BackgroundRasters() && RasterCacheOn();
+    bool anyCached = false;
+    std::vector<PrefetchBand> bands = PlanBands(jobs, useCache, anyCached);
+    if (bands.size() < 2 && !anyCached) return;
+    if (bands.size() < 2) { // the one left is made in the frame as usual
+        for (PrefetchJob& j : jobs)
+            if (!j.cached) j.d = nullptr;
+        bands.clear();
+    }
+    MakeBands(bands, jobs, threads, meanwhile);
+    JoinBands(jobs, bands);
+    KeepPrefetched(renderer, jobs, useCache);
     KeepWithinBudget(serial);
 }
 } // namespace SdlDraw
