@@ -51,6 +51,93 @@ Pixels::~Pixels() {
     if (owner) SDL_FreeSurface(owner);
 }
 
+namespace {
+// Short opaque stretches are blended and short gaps bridged: fewer, longer runs.
+constexpr int SHORT_RUN = 8;
+
+// The end of the covered stretch of row `r` that starts at `x`, bridging short gaps.
+int CoveredEnd(const Uint32* r, int w, int x) {
+    int end = x;
+    while (end < w) {
+        if ((r[end] >> 24) != 0) {
+            ++end;
+            continue;
+        }
+        int gap = end;
+        while (gap < w && gap - end < SHORT_RUN && (r[gap] >> 24) == 0)
+            ++gap;
+        if (gap < w && gap - end < SHORT_RUN) {
+            end = gap;
+            continue;
+        }
+        break;
+    }
+    return end;
+}
+
+// The runs of a covered stretch [x, end): opaque stretches long enough are copied,
+// everything between is blended.
+void AddStretchRuns(std::vector<Pixels::Run>& runs, const Uint32* r, int x, int end) {
+    int at = x, blendFrom = x;
+    while (at < end) {
+        if ((r[at] >> 24) != 255) {
+            ++at;
+            continue;
+        }
+        int o = at;
+        while (o < end && (r[o] >> 24) == 255)
+            ++o;
+        if (o - at >= SHORT_RUN) {
+            if (blendFrom < at) runs.push_back({blendFrom, at, false});
+            runs.push_back({at, o, true});
+            blendFrom = o;
+        }
+        at = o;
+    }
+    if (blendFrom < end) runs.push_back({blendFrom, end, false});
+}
+
+void FindRuns(Pixels& p, SDL_Surface* s) {
+    p.rowStart.reserve(size_t(s->h) + 1);
+    for (int y = 0; y < s->h; ++y) {
+        p.rowStart.push_back(uint32_t(p.runs.size()));
+        const Uint32* r = Row(s, y);
+        int x = 0;
+        while (x < s->w) {
+            while (x < s->w && (r[x] >> 24) == 0)
+                ++x;
+            if (x >= s->w) break;
+            int end = CoveredEnd(r, s->w, x);
+            AddStretchRuns(p.runs, r, x, end);
+            x = end;
+        }
+    }
+    p.rowStart.push_back(uint32_t(p.runs.size()));
+}
+
+// The box the runs cover (empty when none).
+SDL_Rect RunsContent(const Pixels& p) {
+    int cx0 = p.w, cy0 = p.h, cx1 = 0, cy1 = 0;
+    for (int y = 0; y < p.h; ++y) {
+        uint32_t a = p.rowStart[size_t(y)], e = p.rowStart[size_t(y) + 1];
+        if (a == e) continue;
+        cy0 = std::min(cy0, y), cy1 = y + 1;
+        cx0 = std::min(cx0, p.runs[a].from), cx1 = std::max(cx1, p.runs[e - 1].to);
+    }
+    return cx0 < cx1 ? SDL_Rect{cx0, cy0, cx1 - cx0, cy1 - cy0} : SDL_Rect{0, 0, 0, 0};
+}
+
+// Every row one opaque run, edge to edge.
+bool RunsOpaque(const Pixels& p) {
+    bool opaque = true;
+    for (int y = 0; y < p.h && opaque; ++y) {
+        uint32_t a = p.rowStart[size_t(y)], e = p.rowStart[size_t(y) + 1];
+        opaque = e == a + 1 && p.runs[a].opaque && p.runs[a].from == 0 && p.runs[a].to == p.w;
+    }
+    return opaque;
+}
+} // namespace
+
 PixelsRef MakePixels(SDL_Surface* s, SDL_Surface* owner) {
     if (!s) {
         if (owner) SDL_FreeSurface(owner);
@@ -61,68 +148,9 @@ PixelsRef MakePixels(SDL_Surface* s, SDL_Surface* owner) {
     p->owner = owner;
     p->w = s->w, p->h = s->h;
     p->gen = g_nextGen++;
-    p->rowStart.reserve(size_t(s->h) + 1);
-    // Short opaque stretches are blended and short gaps bridged: fewer, longer runs.
-    const int SHORT = 8;
-    for (int y = 0; y < s->h; ++y) {
-        p->rowStart.push_back(uint32_t(p->runs.size()));
-        const Uint32* r = Row(s, y);
-        int x = 0;
-        while (x < s->w) {
-            while (x < s->w && (r[x] >> 24) == 0)
-                ++x;
-            if (x >= s->w) break;
-            int end = x; // end of the covered stretch, bridging short gaps
-            while (end < s->w) {
-                if ((r[end] >> 24) != 0) {
-                    ++end;
-                    continue;
-                }
-                int gap = end;
-                while (gap < s->w && gap - end < SHORT && (r[gap] >> 24) == 0)
-                    ++gap;
-                if (gap < s->w && gap - end < SHORT) {
-                    end = gap;
-                    continue;
-                }
-                break;
-            }
-            // Opaque stretches long enough are copied, everything between is blended.
-            int at = x, blendFrom = x;
-            while (at < end) {
-                if ((r[at] >> 24) != 255) {
-                    ++at;
-                    continue;
-                }
-                int o = at;
-                while (o < end && (r[o] >> 24) == 255)
-                    ++o;
-                if (o - at >= SHORT) {
-                    if (blendFrom < at) p->runs.push_back({blendFrom, at, false});
-                    p->runs.push_back({at, o, true});
-                    blendFrom = o;
-                }
-                at = o;
-            }
-            if (blendFrom < end) p->runs.push_back({blendFrom, end, false});
-            x = end;
-        }
-    }
-    p->rowStart.push_back(uint32_t(p->runs.size()));
-    int cx0 = s->w, cy0 = s->h, cx1 = 0, cy1 = 0;
-    for (int y = 0; y < s->h; ++y) {
-        uint32_t a = p->rowStart[size_t(y)], e = p->rowStart[size_t(y) + 1];
-        if (a == e) continue;
-        cy0 = std::min(cy0, y), cy1 = y + 1;
-        cx0 = std::min(cx0, p->runs[a].from), cx1 = std::max(cx1, p->runs[e - 1].to);
-    }
-    p->content = cx0 < cx1 ? SDL_Rect{cx0, cy0, cx1 - cx0, cy1 - cy0} : SDL_Rect{0, 0, 0, 0};
-    bool opaque = true;
-    for (int y = 0; y < s->h && opaque; ++y) {
-        uint32_t a = p->rowStart[size_t(y)], e = p->rowStart[size_t(y) + 1];
-        opaque = e == a + 1 && p->runs[a].opaque && p->runs[a].from == 0 && p->runs[a].to == s->w;
-    }
-    p->opaque = opaque;
+    FindRuns(*p, s);
+    p->content = RunsContent(*p);
+    p->opaque = RunsOpaque(*p);
     return p;
 }
 
