@@ -221,76 +221,62 @@ bool RenderSystem::Impl::RasterLine(std::vector<SDL_Vertex>& screen, SDL_Color c
     return true;
 }
 
-void RenderSystem::Impl::PrepareLine(const DrawItem& it) {
-    if (!view.camera) return;
-    SDL_Color col{Byte(it.color.r), Byte(it.color.g), Byte(it.color.b), Byte(it.color.a)};
-    if (!it.line) {
-        // A held frame's line: its own triangles on screen, drawn once.
-        if (!developing || it.held < 0 || size_t(it.held) >= developing->lines.size()) return;
-        std::vector<SDL_Vertex> screen = developing->lines[size_t(it.held)].verts;
-        Prepared p;
-        if (!RasterLine(screen, col, p.pixels, p.x, p.y)) return;
-        AddPrepared(std::move(p), Kind::Line, 0);
-        return;
-    }
-    const LineRenderer* lr = it.line;
-    auto& cache = lines[lr];
-    cache.used = drawCount;
-    GameObject* o = lr->gameObject;
-    bool sameOwner = cache.owner.Get() == o;
+void RenderSystem::Impl::PrepareHeldLine(const DrawItem& it, SDL_Color col) {
+    if (!developing || it.held < 0 || size_t(it.held) >= developing->lines.size()) return;
+    std::vector<SDL_Vertex> screen = developing->lines[size_t(it.held)].verts;
+    Prepared p;
+    if (!RasterLine(screen, col, p.pixels, p.x, p.y)) return;
+    AddPrepared(std::move(p), Kind::Line, 0);
+}
+
+bool RenderSystem::Impl::RemeshLine(LineCache& cache, const LineRenderer* lr, bool sameOwner,
+                                    std::vector<Vec2>& oldTris) {
     bool meshChanged = !sameOwner || cache.version != lr->Version() ||
                        cache.count != lr->Positions().size() || cache.startWidth != lr->startWidth ||
                        cache.endWidth != lr->endWidth;
-    std::vector<Vec2> oldTris;
     if (meshChanged) {
         oldTris = std::move(cache.tris);
         BuildLineMesh(lr->Positions(), lr->startWidth, lr->endWidth, cache.tris);
-        cache.owner = o;
+        cache.owner = lr->gameObject;
         cache.version = lr->Version();
         cache.count = lr->Positions().size();
         cache.startWidth = lr->startWidth, cache.endWidth = lr->endWidth;
     }
-    Hasher look;
-    look.Add(globalKey), look.Add(col), look.Add(lr->useWorldSpace);
-    if (!lr->useWorldSpace) look.Add(o->Position()), look.Add(o->Rotation()), look.Add(o->LossyScale());
-    if (meshChanged || look.h != cache.look || (!cache.pixels && !cache.tris.empty())) {
-        if (sameOwner && meshChanged && look.h == cache.look && cache.lineage) {
-            // Only points changed: the frame keeps the line where its triangles are the same.
-            auto triKey = [](const std::vector<Vec2>& t, size_t i) {
-                Hasher th;
-                th.Bytes(&t[i], sizeof(Vec2) * 3);
-                return th.h;
-            };
-            std::unordered_set<uint64_t> before, after;
-            for (size_t i = 0; i + 2 < oldTris.size(); i += 3)
-                before.insert(triKey(oldTris, i));
-            for (size_t i = 0; i + 2 < cache.tris.size(); i += 3)
-                after.insert(triKey(cache.tris, i));
-            float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-            auto add = [&](const std::vector<Vec2>& t, const std::unordered_set<uint64_t>& other) {
-                for (size_t i = 0; i + 2 < t.size(); i += 3) {
-                    if (other.count(triKey(t, i))) continue;
-                    for (size_t k = i; k < i + 3; ++k) {
-                        SDL_FPoint q = LineToScreen(lr, t[k]);
-                        x0 = std::min(x0, q.x), x1 = std::max(x1, q.x);
-                        y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
-                    }
-                }
-            };
-            add(oldTris, after);
-            add(cache.tris, before);
-            if (x0 <= x1) {
-                int ix = int(std::floor(x0)) - 2, iy = int(std::floor(y0)) - 2;
-                lineChanges.push_back({ix, iy, int(std::ceil(x1)) + 2 - ix, int(std::ceil(y1)) + 2 - iy});
+    return meshChanged;
+}
+
+void RenderSystem::Impl::MarkChangedTriangles(const LineRenderer* lr, const std::vector<Vec2>& oldTris,
+                                              const std::vector<Vec2>& tris) {
+    auto triKey = [](const std::vector<Vec2>& t, size_t i) {
+        Hasher th;
+        th.Bytes(&t[i], sizeof(Vec2) * 3);
+        return th.h;
+    };
+    std::unordered_set<uint64_t> before, after;
+    for (size_t i = 0; i + 2 < oldTris.size(); i += 3)
+        before.insert(triKey(oldTris, i));
+    for (size_t i = 0; i + 2 < tris.size(); i += 3)
+        after.insert(triKey(tris, i));
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    auto add = [&](const std::vector<Vec2>& t, const std::unordered_set<uint64_t>& other) {
+        for (size_t i = 0; i + 2 < t.size(); i += 3) {
+            if (other.count(triKey(t, i))) continue;
+            for (size_t k = i; k < i + 3; ++k) {
+                SDL_FPoint q = LineToScreen(lr, t[k]);
+                x0 = std::min(x0, q.x), x1 = std::max(x1, q.x);
+                y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
             }
-        } else {
-            cache.lineage = nextLineage++;
         }
-        cache.look = look.h;
-        // Rasterize the mesh once into the line's own pixels (the part on screen).
-        LineVerts(lr, cache.tris, col, verts);
-        RasterLine(verts, col, cache.pixels, cache.x, cache.y);
+    };
+    add(oldTris, after);
+    add(tris, before);
+    if (x0 <= x1) {
+        int ix = int(std::floor(x0)) - 2, iy = int(std::floor(y0)) - 2;
+        lineChanges.push_back({ix, iy, int(std::ceil(x1)) + 2 - ix, int(std::ceil(y1)) + 2 - iy});
     }
+}
+
+void RenderSystem::Impl::AddPreparedLine(const LineCache& cache) {
     if (!cache.pixels) return;
     Prepared p;
     p.pixels = cache.pixels;
@@ -302,6 +288,37 @@ void RenderSystem::Impl::PrepareLine(const DrawItem& it) {
     Hasher hs;
     hs.Add(Kind::Line), hs.Add(cache.lineage);
     prepared.back().key = hs.h;
+}
+
+void RenderSystem::Impl::PrepareLine(const DrawItem& it) {
+    if (!view.camera) return;
+    SDL_Color col{Byte(it.color.r), Byte(it.color.g), Byte(it.color.b), Byte(it.color.a)};
+    if (!it.line) {
+        PrepareHeldLine(it, col); // a held frame's line: its own triangles on screen, drawn once
+        return;
+    }
+    const LineRenderer* lr = it.line;
+    auto& cache = lines[lr];
+    cache.used = drawCount;
+    GameObject* o = lr->gameObject;
+    bool sameOwner = cache.owner.Get() == o;
+    std::vector<Vec2> oldTris;
+    bool meshChanged = RemeshLine(cache, lr, sameOwner, oldTris);
+    Hasher look;
+    look.Add(globalKey), look.Add(col), look.Add(lr->useWorldSpace);
+    if (!lr->useWorldSpace) look.Add(o->Position()), look.Add(o->Rotation()), look.Add(o->LossyScale());
+    if (meshChanged || look.h != cache.look || (!cache.pixels && !cache.tris.empty())) {
+        if (sameOwner && meshChanged && look.h == cache.look && cache.lineage)
+            // Only points changed: the frame keeps the line where its triangles are the same.
+            MarkChangedTriangles(lr, oldTris, cache.tris);
+        else
+            cache.lineage = nextLineage++;
+        cache.look = look.h;
+        // Rasterize the mesh once into the line's own pixels (the part on screen).
+        LineVerts(lr, cache.tris, col, verts);
+        RasterLine(verts, col, cache.pixels, cache.x, cache.y);
+    }
+    AddPreparedLine(cache);
 }
 
 void RenderSystem::Impl::Prepare() {

@@ -203,6 +203,13 @@ struct RenderSystem::Impl {
     bool PrepareBackdropPart(const DrawItem& it);
     bool BackdropPart(const DrawItem& it, int& w, int& h, SDL_Rect& part) const;
     void PrepareLine(const DrawItem& it);
+    // The steps of a line: a held frame's own, its mesh when the points or widths moved,
+    // the screen parts only changed triangles touch, the pixels added to the frame.
+    void PrepareHeldLine(const DrawItem& it, SDL_Color col);
+    bool RemeshLine(LineCache& cache, const LineRenderer* lr, bool sameOwner, std::vector<Vec2>& oldTris);
+    void MarkChangedTriangles(const LineRenderer* lr, const std::vector<Vec2>& oldTris,
+                              const std::vector<Vec2>& tris);
+    void AddPreparedLine(const LineCache& cache);
     void PrepareText(const DrawItem& it);
     SDL_FPoint LineToScreen(const LineRenderer* lr, Vec2 v) const;
     void LineVerts(const LineRenderer* lr, const std::vector<Vec2>& tris, SDL_Color col,
