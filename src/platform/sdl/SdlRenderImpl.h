@@ -263,6 +263,17 @@ struct RenderSystem::Impl {
     void Execute();
     void Present();
     void PresentComposed(bool whole);
+    // The frame as the window's pixel layout sees it (made once).
+    SDL_Surface* WindowFrame(SDL_Surface* out);
+    // The frame's parts put in the window's letterbox `box` (scaled by `k`); what changed there.
+    std::vector<SDL_Rect> ShowParts(SDL_Surface* out, SDL_Surface* frame, SDL_Rect box, float k,
+                                    const std::vector<SDL_Rect>& parts, bool whole);
+    // The start of a window: SDL's video and the window, then either a composed frame
+    // (no GPU) or a renderer drawing into a frame texture.
+    void WindowStartSize(int& ww, int& wh) const;
+    void OpenWindow();
+    void StartComposedWindow();
+    void StartWindowRenderer();
     Vec2 WindowToLogical(int x, int y) const;
     void DrawSprite(const DrawItem& it);
     bool CoversScreen(const DrawItem& it);

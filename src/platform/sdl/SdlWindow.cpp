@@ -40,6 +40,69 @@ namespace SdlDraw {
 uint64_t LiveRendererSerial() { return g_liveSerial; }
 } // namespace SdlDraw
 
+// The window's size at start: on the web the canvas's page units, on the desktop one
+// that fits the desktop, the same shape as the logical screen.
+void RenderSystem::Impl::WindowStartSize(int& ww, int& wh) const {
+    ww = W(), wh = H();
+#ifdef __EMSCRIPTEN__
+    // The canvas fills the page: its size in page units, the pixels follow the device.
+    double dpr = EM_ASM_DOUBLE(return window.devicePixelRatio || 1;);
+    ww = int(ww / dpr), wh = int(wh / dpr);
+#else
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        // Start at a window that fits the desktop, same shape as the logical screen.
+        float k = std::min({1.0f, usable.w * 0.9f / float(ww), usable.h * 0.9f / float(wh)});
+        ww = int(float(ww) * k), wh = int(float(wh) * k);
+    }
+#endif
+}
+
+void RenderSystem::Impl::OpenWindow() {
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // the game's own (StopSignals)
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        Log::Error(std::string("cannot start SDL video: ") + SDL_GetError());
+        return;
+    }
+    videoInit = true;
+    int ww = 0, wh = 0;
+    WindowStartSize(ww, wh);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (opt.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window = SDL_CreateWindow(opt.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh, flags);
+    if (!window) Log::Error(std::string("cannot open the window: ") + SDL_GetError());
+}
+
+void RenderSystem::Impl::StartComposedWindow() {
+    // No GPU: OpenGL would be a software rasterizer, heavy in memory and slower
+    // than composing the frame ourselves; SDL must not probe GL for its surface.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    surface = NewFrame();
+    if (surface) renderer = SDL_CreateSoftwareRenderer(surface);
+    composedWindow = renderer != nullptr;
+    if (!composedWindow) Log::Error(std::string("cannot compose the window's frame: ") + SDL_GetError());
+}
+
+void RenderSystem::Impl::StartWindowRenderer() {
+    Uint32 rflags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
+    if (opt.vsync) rflags |= SDL_RENDERER_PRESENTVSYNC;
+    renderer = SDL_CreateRenderer(window, -1, rflags);
+    if (!renderer) {
+        Log::Warning(std::string("no hardware renderer (") + SDL_GetError() + "), using software");
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    }
+    if (!renderer) {
+        Log::Error(std::string("cannot create a renderer: ") + SDL_GetError());
+        return;
+    }
+    SDL_RenderSetLogicalSize(renderer, W(), H());
+    target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, W(), H());
+    if (!target) Log::Error(std::string("cannot make the frame texture: ") + SDL_GetError());
+}
+
 RenderSystem::RenderSystem(const Options& options) : impl(std::make_unique<Impl>()) {
     auto& m = *impl;
     m.opt = options;
@@ -51,60 +114,9 @@ RenderSystem::RenderSystem(const Options& options) : impl(std::make_unique<Impl>
     if (m.opt.headless) {
         m.frameDue = true; // no video subsystem: works with no display at all
     } else {
-        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // the game's own (StopSignals)
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            Log::Error(std::string("cannot start SDL video: ") + SDL_GetError());
-        } else {
-            m.videoInit = true;
-            int ww = m.W(), wh = m.H();
-#ifdef __EMSCRIPTEN__
-            // The canvas fills the page: its size in page units, the pixels follow the device.
-            double dpr = EM_ASM_DOUBLE(return window.devicePixelRatio || 1;);
-            ww = int(ww / dpr), wh = int(wh / dpr);
-#else
-            SDL_Rect usable;
-            if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-                // Start at a window that fits the desktop, same shape as the logical screen.
-                float k = std::min({1.0f, usable.w * 0.9f / float(ww), usable.h * 0.9f / float(wh)});
-                ww = int(float(ww) * k), wh = int(float(wh) * k);
-            }
-#endif
-            Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-            if (m.opt.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-            m.window = SDL_CreateWindow(m.opt.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        ww, wh, flags);
-            if (!m.window) Log::Error(std::string("cannot open the window: ") + SDL_GetError());
-        }
-        if (m.window && !HasGpu()) {
-            // No GPU: OpenGL would be a software rasterizer, heavy in memory and slower
-            // than composing the frame ourselves; SDL must not probe GL for its surface.
-            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-            m.surface = m.NewFrame();
-            if (m.surface) m.renderer = SDL_CreateSoftwareRenderer(m.surface);
-            m.composedWindow = m.renderer != nullptr;
-            if (!m.composedWindow)
-                Log::Error(std::string("cannot compose the window's frame: ") + SDL_GetError());
-        } else if (m.window) {
-            Uint32 rflags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
-            if (m.opt.vsync) rflags |= SDL_RENDERER_PRESENTVSYNC;
-            m.renderer = SDL_CreateRenderer(m.window, -1, rflags);
-            if (!m.renderer) {
-                Log::Warning(std::string("no hardware renderer (") + SDL_GetError() + "), using software");
-                m.renderer =
-                    SDL_CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-            }
-            if (m.renderer) {
-                SDL_RenderSetLogicalSize(m.renderer, m.W(), m.H());
-                m.target = SDL_CreateTexture(m.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                             m.W(), m.H());
-                if (!m.target) Log::Error(std::string("cannot make the frame texture: ") + SDL_GetError());
-            } else {
-                Log::Error(std::string("cannot create a renderer: ") + SDL_GetError());
-            }
-        }
+        m.OpenWindow();
+        if (m.window && !HasGpu()) m.StartComposedWindow();
+        else if (m.window) m.StartWindowRenderer();
     }
     SdlDraw::SetKeepPixels(m.Composing());
     SdlDraw::SetBackgroundRasters(m.window != nullptr || m.opt.backgroundRasters);
@@ -220,34 +232,18 @@ void ScaleNearest(const Uint32* frame, int fw, int fh, SDL_Surface* out, const S
 }
 } // namespace
 
-void RenderSystem::Impl::PresentComposed(bool whole) {
-    if (opt.frameOutput) {
-        PresentToOutput(whole);
-        return;
-    }
-    SDL_Surface* out = window ? SDL_GetWindowSurface(window) : nullptr;
-    needPresent = false;
-    if (!out || !surface) return;
-    // The frame keeps its shape: centred, scaled to fit, black bars beside it.
-    float k = std::min(float(out->w) / float(W()), float(out->h) / float(H()));
-    SDL_Rect box{0, 0, std::max(1, int(float(W()) * k)), std::max(1, int(float(H()) * k))};
-    box.x = (out->w - box.w) / 2, box.y = (out->h - box.h) / 2;
-    if (!SDL_RectEquals(&box, &letterbox)) whole = true;
-    letterbox = box;
+SDL_Surface* RenderSystem::Impl::WindowFrame(SDL_Surface* out) {
     if (!windowView) {
         Uint32 format =
             out->format->format == SDL_PIXELFORMAT_RGB888 ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
         windowView = SDL_CreateRGBSurfaceWithFormatFrom(framePixels, W(), H(), 32, W() * 4, format);
         if (windowView) SDL_SetSurfaceBlendMode(windowView, SDL_BLENDMODE_NONE);
     }
-    SDL_Surface* frame = windowView ? windowView : surface;
-    std::vector<SDL_Rect> parts;
-    if (whole) {
-        SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
-        parts.push_back({0, 0, W(), H()});
-    } else {
-        parts = lastDirty;
-    }
+    return windowView ? windowView : surface;
+}
+
+std::vector<SDL_Rect> RenderSystem::Impl::ShowParts(SDL_Surface* out, SDL_Surface* frame, SDL_Rect box, float k,
+                                                    const std::vector<SDL_Rect>& parts, bool whole) {
     std::vector<SDL_Rect> shown;
     // Scaled, every part samples the frame by one mapping (window column X shows frame
     // column (X - box.x) * W / box.w): parts scaled each on its own round their own
@@ -279,6 +275,32 @@ void RenderSystem::Impl::PresentComposed(bool whole) {
         }
         shown.push_back(dst);
     }
+    return shown;
+}
+
+void RenderSystem::Impl::PresentComposed(bool whole) {
+    if (opt.frameOutput) {
+        PresentToOutput(whole);
+        return;
+    }
+    SDL_Surface* out = window ? SDL_GetWindowSurface(window) : nullptr;
+    needPresent = false;
+    if (!out || !surface) return;
+    // The frame keeps its shape: centred, scaled to fit, black bars beside it.
+    float k = std::min(float(out->w) / float(W()), float(out->h) / float(H()));
+    SDL_Rect box{0, 0, std::max(1, int(float(W()) * k)), std::max(1, int(float(H()) * k))};
+    box.x = (out->w - box.w) / 2, box.y = (out->h - box.h) / 2;
+    if (!SDL_RectEquals(&box, &letterbox)) whole = true;
+    letterbox = box;
+    SDL_Surface* frame = WindowFrame(out);
+    std::vector<SDL_Rect> parts;
+    if (whole) {
+        SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
+        parts.push_back({0, 0, W(), H()});
+    } else {
+        parts = lastDirty;
+    }
+    std::vector<SDL_Rect> shown = ShowParts(out, frame, box, k, parts, whole);
     if (whole)
         SDL_UpdateWindowSurface(window);
     else if (!shown.empty())
