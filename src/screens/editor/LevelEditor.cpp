@@ -131,6 +131,101 @@ std::vector<SpriteRenderer*> Renderers(GameObject* o) {
     }
     return out;
 }
+
+// The top bar: the editor's buttons left to right.
+nlohmann::json EditorBar() {
+    nlohmann::json bar = Strip("Bar", -60, 120, true);
+    struct B {
+        const char* name;
+        const char* text;
+        float w;
+    };
+    const B buttons[] = {{"Close", TrLater("Close"), 150}, {"Undo", TrLater("Undo"), 140},
+                         {"Redo", TrLater("Redo"), 140},   {"Grid", TrLater("Grid"), 130},
+                         {"TurnLeft", "-15°", 130},        {"TurnRight", "+15°", 130},
+                         {"Smaller", "-", 90},             {"Bigger", "+", 90},
+                         {"Test", TrLater("Test"), 140},   {"Share", TrLater("Share"), 150},
+                         {"OpenCode", TrLater("Open code"), 250}, {"Mine", TrLater("My levels"), 230}};
+    float x = 20;
+    for (const B& b : buttons) {
+        bar["children"].push_back(BarButton(b.name, b.text, x + b.w / 2, b.w));
+        x += b.w + 8;
+    }
+    return bar;
+}
+
+// The palette at the bottom: a page of template slots between the page arrows.
+nlohmann::json EditorPalette() {
+    constexpr int PAGE = LevelEditor::PALETTE_PAGE;
+    nlohmann::json palette = Strip("Palette", PALETTE_TOP / 2, PALETTE_TOP, false);
+    palette["children"].push_back(BarButton("PageLeft", "<", 60, 90));
+    for (int i = 0; i < PAGE; ++i) {
+        nlohmann::json slot = {{"name", "Slot" + std::to_string(i)},
+                               {"components",
+                                {{{"type", "RectTransform"},
+                                  {"anchor", {0, 0.5}},
+                                  {"anchoredPosition", {170 + i * 128, 0}},
+                                  {"sizeDelta", {116, 116}}},
+                                 {{"type", "Image"}, {"sprite", "Sprites/UI/ButtonRound"}},
+                                 {{"type", "Button"}}}},
+                               {"children", {Picture("Icon", "Sprites/Emoj/EmojBoy", 0, 0, 80, 80),
+                                             Label("Tag", "", 34, -34, 56, 48, 40, true, "#d93a4a")}}};
+        palette["children"].push_back(slot);
+    }
+    palette["children"].push_back(BarButton("PageRight", ">", 170 + PAGE * 128 + 10, 90));
+    return palette;
+}
+
+// One saved level's row in My levels: its thumbnail, name, bests and buttons.
+nlohmann::json MyLevelsRow(int r) {
+    const float y = 240 - r * 105;
+    const std::string n = "Row" + std::to_string(r);
+    return {{"name", n},
+            {"components", {Box(0, y, 1400, 96)}},
+            {"children",
+             {{{"name", "Thumb"},
+               {"components", {Box(-610, 0, 160, 90), {{"type", "Image"}, {"color", {0.93, 0.94, 0.97, 1}}}}},
+               {"children", nlohmann::json::array()}},
+              Label("Name", "", -345, 0, 340, 80, 34, true, "#2b2d42"),
+              PillButton("Rename", TrLater("Rename"), -85, 0, 160, 84),
+              Label("Bests", "", 105, 0, 200, 80, 26, false, "#5c607a"),
+              PillButton("Play", TrLater("Play"), 290, 0, 140, 84),
+              PillButton("Edit", TrLater("Edit"), 440, 0, 140, 84),
+              PillButton("Delete", TrLater("Delete"), 600, 0, 160, 84)}}};
+}
+
+// The My levels card: six rows and the line shown when there are none.
+nlohmann::json MyLevelsList() {
+    nlohmann::json mine = {{"name", "MyLevels"},
+                           {"components",
+                            {Box(0, -20, 1500, 820), {{"type", "Image"}, {"sprite", "Sprites/UI/Panel"}}}},
+                           {"children", {Label("Title", TrLater("My levels"), 0, 350, 800, 80, 54, true, "#2b2d42"),
+                                         PillButton("CloseList", TrLater("Close"), 600, 350, 200, 90)}}};
+    for (int r = 0; r < 6; ++r)
+        mine["children"].push_back(MyLevelsRow(r));
+    mine["children"].push_back(Label("Empty", TrLater("Nothing here yet: make a level and share it, or open a code."), 0, 0,
+                                     1300, 80, 32, false, "#5c607a"));
+    return mine;
+}
+
+// The editor's whole interface: the handles over the pieces, the bar, the palette, the
+// status line, the way back from a test and My levels.
+Template EditorUiTemplate() {
+    nlohmann::json status = Strip("Status", PALETTE_TOP + 28, 56, false);
+    status["children"].push_back(Label("StatusText", "", 0, 0, 1800, 50, 30, true, "#ffe9a8"));
+    nlohmann::json back = PillButton("BackToEditor", TrLater("Edit"), 0, 0, 200, 90);
+    back["components"][0]["anchor"] = {0, 1}; // below the top bar's left buttons, clear of the result card
+    back["components"][0]["anchoredPosition"] = {150, -175};
+    // Over the pieces; a touch on them is the editor's (a picture takes no touch of the interface).
+    nlohmann::json handles[2] = {Picture("TurnHandle", "Sprites/UI/HandleTurn", 0, 0, 64, 64),
+                                     Picture("ScaleHandle", "Sprites/UI/HandleScale", 0, 0, 56, 56)};
+    return Template{"editor:ui",
+                    {{"name", UI_NAME},
+                     {"components",
+                      {{{"type", "Canvas"}, {"sortingOrder", UI_ORDER}},
+                       {{"type", "RectTransform"}, {"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}}}},
+                     {"children", {handles[0], handles[1], EditorBar(), EditorPalette(), status, back, MyLevelsList()}}}};
+}
 } // namespace
 
 void LevelEditor::Awake() {
@@ -211,83 +306,19 @@ void LevelEditor::ShowGame(bool show) {
 
 void LevelEditor::BuildUi() {
     if (GameObject* old = ui.Get()) Scene::Current().Destroy(old);
-    nlohmann::json bar = Strip("Bar", -60, 120, true);
-    struct B {
-        const char* name;
-        const char* text;
-        float w;
-    };
-    const B buttons[] = {{"Close", TrLater("Close"), 150}, {"Undo", TrLater("Undo"), 140},
-                         {"Redo", TrLater("Redo"), 140},   {"Grid", TrLater("Grid"), 130},
-                         {"TurnLeft", "-15°", 130},        {"TurnRight", "+15°", 130},
-                         {"Smaller", "-", 90},             {"Bigger", "+", 90},
-                         {"Test", TrLater("Test"), 140},   {"Share", TrLater("Share"), 150},
-                         {"OpenCode", TrLater("Open code"), 250}, {"Mine", TrLater("My levels"), 230}};
-    float x = 20;
-    for (const B& b : buttons) {
-        bar["children"].push_back(BarButton(b.name, b.text, x + b.w / 2, b.w));
-        x += b.w + 8;
-    }
-    nlohmann::json palette = Strip("Palette", PALETTE_TOP / 2, PALETTE_TOP, false);
-    palette["children"].push_back(BarButton("PageLeft", "<", 60, 90));
-    for (int i = 0; i < PALETTE_PAGE; ++i) {
-        nlohmann::json slot = {{"name", "Slot" + std::to_string(i)},
-                               {"components",
-                                {{{"type", "RectTransform"},
-                                  {"anchor", {0, 0.5}},
-                                  {"anchoredPosition", {170 + i * 128, 0}},
-                                  {"sizeDelta", {116, 116}}},
-                                 {{"type", "Image"}, {"sprite", "Sprites/UI/ButtonRound"}},
-                                 {{"type", "Button"}}}},
-                               {"children", {Picture("Icon", "Sprites/Emoj/EmojBoy", 0, 0, 80, 80),
-                                             Label("Tag", "", 34, -34, 56, 48, 40, true, "#d93a4a")}}};
-        palette["children"].push_back(slot);
-    }
-    palette["children"].push_back(BarButton("PageRight", ">", 170 + PALETTE_PAGE * 128 + 10, 90));
-    nlohmann::json status = Strip("Status", PALETTE_TOP + 28, 56, false);
-    status["children"].push_back(Label("StatusText", "", 0, 0, 1800, 50, 30, true, "#ffe9a8"));
-    nlohmann::json back = PillButton("BackToEditor", TrLater("Edit"), 0, 0, 200, 90);
-    back["components"][0]["anchor"] = {0, 1}; // below the top bar's left buttons, clear of the result card
-    back["components"][0]["anchoredPosition"] = {150, -175};
-    // Over the pieces; a touch on them is the editor's (a picture takes no touch of the interface).
-    nlohmann::json handles[2] = {Picture("TurnHandle", "Sprites/UI/HandleTurn", 0, 0, 64, 64),
-                                     Picture("ScaleHandle", "Sprites/UI/HandleScale", 0, 0, 56, 56)};
-    nlohmann::json mine = {{"name", "MyLevels"},
-                           {"components",
-                            {Box(0, -20, 1500, 820), {{"type", "Image"}, {"sprite", "Sprites/UI/Panel"}}}},
-                           {"children", {Label("Title", TrLater("My levels"), 0, 350, 800, 80, 54, true, "#2b2d42"),
-                                         PillButton("CloseList", TrLater("Close"), 600, 350, 200, 90)}}};
-    for (int r = 0; r < 6; ++r) {
-        const float y = 240 - r * 105;
-        const std::string n = "Row" + std::to_string(r);
-        mine["children"].push_back({{"name", n},
-                                    {"components", {Box(0, y, 1400, 96)}},
-                                    {"children",
-                                     {{{"name", "Thumb"},
-                                       {"components",
-                                        {Box(-610, 0, 160, 90), {{"type", "Image"}, {"color", {0.93, 0.94, 0.97, 1}}}}},
-                                       {"children", nlohmann::json::array()}},
-                                      Label("Name", "", -345, 0, 340, 80, 34, true, "#2b2d42"),
-                                      PillButton("Rename", TrLater("Rename"), -85, 0, 160, 84),
-                                      Label("Bests", "", 105, 0, 200, 80, 26, false, "#5c607a"),
-                                      PillButton("Play", TrLater("Play"), 290, 0, 140, 84),
-                                      PillButton("Edit", TrLater("Edit"), 440, 0, 140, 84),
-                                      PillButton("Delete", TrLater("Delete"), 600, 0, 160, 84)}}});
-    }
-    mine["children"].push_back(Label("Empty", TrLater("Nothing here yet: make a level and share it, or open a code."), 0, 0,
-                                     1300, 80, 32, false, "#5c607a"));
-    Template tpl{"editor:ui",
-                 {{"name", UI_NAME},
-                  {"components",
-                   {{{"type", "Canvas"}, {"sortingOrder", UI_ORDER}},
-                    {{"type", "RectTransform"}, {"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {0, 0}}}}},
-                  {"children", {handles[0], handles[1], bar, palette, status, back, mine}}}};
+    const Template tpl = EditorUiTemplate();
     GameObject* root = Scene::Current().Instantiate(tpl);
     ui = root;
     if (!root) {
         Log::Error("editor: its interface could not be built");
         return;
     }
+    WireUi(root);
+    if (GameObject* m = root->FindChild("MyLevels")) m->SetActive(false);
+    RefreshPalette();
+}
+
+void LevelEditor::WireUi(GameObject* root) {
     auto on = [&](const std::string& path, std::function<void()> f) {
         if (Button* b = ButtonIn(root, path)) b->listeners.push_back(std::move(f));
     };
@@ -318,8 +349,6 @@ void LevelEditor::BuildUi() {
         });
     on("BackToEditor", call(&LevelEditor::BackToEditor));
     on("MyLevels/CloseList", [self] { if (auto* e = self.Get()) e->ShowMyLevels(false); });
-    if (GameObject* m = root->FindChild("MyLevels")) m->SetActive(false);
-    RefreshPalette();
 }
 
 void LevelEditor::RefreshPalette() {

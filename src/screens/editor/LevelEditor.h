@@ -75,6 +75,7 @@ class LevelEditor : public Singleton<LevelEditor> {
 
   private:
     void BuildUi();
+    void WireUi(GameObject* root); // the interface's buttons to the editor's actions
     void RefreshUi();
     void RefreshPalette();
     void RefreshMyLevels();
