@@ -535,32 +535,7 @@ void LevelEditor::HandleTouches() {
     const auto& touches = Input::Touches();
     if (touches.size() == 2 && selected >= 0 && size_t(selected) < level.pieces.size()) {
         // Two fingers turn and scale the selected piece.
-        const Vec2 a = ToWorld(touches[0].position), b = ToWorld(touches[1].position);
-        const float angle = std::atan2(b.y - a.y, b.x - a.x) * 180.0f / 3.14159265f;
-        const float dist = std::max(0.05f, std::hypot(b.x - a.x, b.y - a.y));
-        LevelCode::Piece& p = level.pieces[size_t(selected)];
-        if (!pinching) {
-            undo.push_back(level);
-            pinching = true;
-            dragging = -1;
-            pinchAngle = angle;
-            pinchDistance = dist;
-            pinchStartAngle = p.angle;
-            pinchStartSx = p.sx;
-            pinchStartSy = p.sy;
-        }
-        int turned = pinchStartAngle + int(std::lround(angle - pinchAngle));
-        if (grid) turned = int(std::lround(float(turned) / ANGLE_GRID)) * ANGLE_GRID;
-        p.angle = ((turned % 360) + 540) % 360 - 180;
-        if (p.angle == -180) p.angle = 180;
-        const float k = dist / pinchDistance;
-        p.sx = std::clamp(std::round(pinchStartSx * k * 100) / 100, LevelCode::SCALE_MIN, LevelCode::SCALE_MAX);
-        p.sy = std::clamp(std::round(pinchStartSy * k * 100) / 100, LevelCode::SCALE_MIN, LevelCode::SCALE_MAX);
-        if (GameObject* o = Built(selected)) {
-            const float half = float(p.angle) * 3.14159265f / 360.0f;
-            o->SetRotation(Quat{0, 0, std::sin(half), std::cos(half)});
-            o->SetLocalScale(Vec3{p.sx, p.sy, 1});
-        }
+        Pinch(ToWorld(touches[0].position), ToWorld(touches[1].position));
         return;
     }
     if (pinching) {
@@ -574,39 +549,79 @@ void LevelEditor::HandleTouches() {
     const Vec2 w = ToWorld(t.position);
     if (HandleDrag(t, w)) return;
     if (t.phase == TouchPhase::Began) {
-        if (UI::PointerOverUI()) return;
-        dragMoved = false;
-        const int hit = PieceAt(w);
-        if (hit >= 0) {
-            dragging = hit;
-            selected = hit;
-            const LevelCode::Piece& p = level.pieces[size_t(hit)];
-            dragOffset = {p.x - w.x, p.y - w.y};
-            undo.push_back(level);
-            Rebuild(); // shows the selection
-            RefreshUi();
-            return;
-        }
-        if (chosen < 0 || OffTheStage(w)) return;
-        if (int(level.pieces.size()) >= MAX_PIECES) {
-            LevelCodeCard::Show(Tr("The level is full"), TrN("a level holds at most {n} piece", "a level holds at most {n} pieces", MAX_PIECES));
-            return;
-        }
-        undo.push_back(level);
-        LevelCode::Piece p;
-        p.templateName = LevelCode::Templates()[size_t(chosen)];
-        const Vec2 at = Snap(w);
-        p.x = at.x;
-        p.y = at.y;
-        p.channel = ChannelOf(p.templateName);
-        level.pieces.push_back(p);
-        selected = int(level.pieces.size()) - 1;
-        dragging = selected;
-        dragOffset = {at.x - w.x, at.y - w.y};
-        dragMoved = true;
-        Edited();
+        TouchBegan(w);
         return;
     }
+    DragPiece(t, w);
+}
+
+void LevelEditor::Pinch(Vec2 a, Vec2 b) {
+    const float angle = std::atan2(b.y - a.y, b.x - a.x) * 180.0f / 3.14159265f;
+    const float dist = std::max(0.05f, std::hypot(b.x - a.x, b.y - a.y));
+    LevelCode::Piece& p = level.pieces[size_t(selected)];
+    if (!pinching) {
+        undo.push_back(level);
+        pinching = true;
+        dragging = -1;
+        pinchAngle = angle;
+        pinchDistance = dist;
+        pinchStartAngle = p.angle;
+        pinchStartSx = p.sx;
+        pinchStartSy = p.sy;
+    }
+    int turned = pinchStartAngle + int(std::lround(angle - pinchAngle));
+    if (grid) turned = int(std::lround(float(turned) / ANGLE_GRID)) * ANGLE_GRID;
+    p.angle = ((turned % 360) + 540) % 360 - 180;
+    if (p.angle == -180) p.angle = 180;
+    const float k = dist / pinchDistance;
+    p.sx = std::clamp(std::round(pinchStartSx * k * 100) / 100, LevelCode::SCALE_MIN, LevelCode::SCALE_MAX);
+    p.sy = std::clamp(std::round(pinchStartSy * k * 100) / 100, LevelCode::SCALE_MIN, LevelCode::SCALE_MAX);
+    if (GameObject* o = Built(selected)) {
+        const float half = float(p.angle) * 3.14159265f / 360.0f;
+        o->SetRotation(Quat{0, 0, std::sin(half), std::cos(half)});
+        o->SetLocalScale(Vec3{p.sx, p.sy, 1});
+    }
+}
+
+void LevelEditor::TouchBegan(Vec2 w) {
+    if (UI::PointerOverUI()) return;
+    dragMoved = false;
+    const int hit = PieceAt(w);
+    if (hit >= 0) {
+        dragging = hit;
+        selected = hit;
+        const LevelCode::Piece& p = level.pieces[size_t(hit)];
+        dragOffset = {p.x - w.x, p.y - w.y};
+        undo.push_back(level);
+        Rebuild(); // shows the selection
+        RefreshUi();
+        return;
+    }
+    if (chosen < 0 || OffTheStage(w)) return;
+    if (int(level.pieces.size()) >= MAX_PIECES) {
+        LevelCodeCard::Show(Tr("The level is full"), TrN("a level holds at most {n} piece", "a level holds at most {n} pieces", MAX_PIECES));
+        return;
+    }
+    PlaceChosen(w);
+}
+
+void LevelEditor::PlaceChosen(Vec2 w) {
+    undo.push_back(level);
+    LevelCode::Piece p;
+    p.templateName = LevelCode::Templates()[size_t(chosen)];
+    const Vec2 at = Snap(w);
+    p.x = at.x;
+    p.y = at.y;
+    p.channel = ChannelOf(p.templateName);
+    level.pieces.push_back(p);
+    selected = int(level.pieces.size()) - 1;
+    dragging = selected;
+    dragOffset = {at.x - w.x, at.y - w.y};
+    dragMoved = true;
+    Edited();
+}
+
+void LevelEditor::DragPiece(const Touch& t, Vec2 w) {
     if (dragging < 0 || size_t(dragging) >= level.pieces.size()) return;
     LevelCode::Piece& p = level.pieces[size_t(dragging)];
     if (t.phase == TouchPhase::Moved) {

@@ -87,6 +87,12 @@ class LevelEditor : public Singleton<LevelEditor> {
     void Rebuild();
     void Edited(); // after a change: undo step, the author's win is void, rebuild
     void HandleTouches();
+    // The steps of a touch: two fingers turn and scale the selected piece; one picks a
+    // piece, places the chosen template or drags the piece it holds.
+    void Pinch(Vec2 a, Vec2 b);
+    void TouchBegan(Vec2 world);
+    void PlaceChosen(Vec2 world);
+    void DragPiece(const Touch& touch, Vec2 world);
     bool HandleDrag(const Touch& touch, Vec2 world); // true while a handle has the finger
     void PlaceHandles(); // over the selected piece, or hidden
     int PieceAt(Vec2 world) const;
