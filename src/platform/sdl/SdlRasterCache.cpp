@@ -245,6 +245,42 @@ static std::string FileName(uint64_t key) {
     return name;
 }
 
+// A whole picture's pixels, row after row.
+static PixelsRef ReadWholeRaster(const char* body, size_t n, int w, int h) {
+    if (n != size_t(w) * size_t(h) * 4) return nullptr;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return nullptr;
+    for (int y = 0; y < h; ++y)
+        std::memcpy(static_cast<Uint8*>(s->pixels) + size_t(y) * size_t(s->pitch), body + size_t(y) * size_t(w) * 4,
+                    size_t(w) * 4);
+    return MakePixels(s);
+}
+
+// A packed picture: its rows' starts, its runs and their colours, each checked.
+static PixelsRef ReadPackedRaster(const Header& hd, const char* body, size_t n, int w, int h, SDL_Rect content) {
+    const size_t runs = hd.runs;
+    if (n != (size_t(h) + 1) * 4 + runs * 12 + runs * 4) return nullptr;
+    auto p = std::make_shared<Pixels>();
+    p->w = w, p->h = h, p->opaque = hd.opaque != 0, p->content = content;
+    p->rowStart.resize(size_t(h) + 1);
+    std::memcpy(p->rowStart.data(), body, p->rowStart.size() * 4);
+    body += p->rowStart.size() * 4;
+    if (p->rowStart.front() != 0 || p->rowStart.back() != runs) return nullptr;
+    for (size_t y = 0; y < size_t(h); ++y)
+        if (p->rowStart[y] > p->rowStart[y + 1]) return nullptr;
+    p->runs.resize(runs);
+    for (size_t i = 0; i < runs; ++i) {
+        int32_t v[3];
+        std::memcpy(v, body + i * 12, sizeof v);
+        if (v[0] < 0 || v[0] >= v[1] || v[1] > w) return nullptr;
+        p->runs[i] = {v[0], v[1], v[2] != 0};
+    }
+    body += runs * 12;
+    p->colours.resize(runs);
+    std::memcpy(p->colours.data(), body, runs * 4);
+    return AdoptPacked(std::move(p));
+}
+
 PixelsRef ReadCachedRaster(uint64_t key, int w, int h) {
     std::string folder;
     {
@@ -270,37 +306,8 @@ PixelsRef ReadCachedRaster(uint64_t key, int w, int h) {
         content.y + content.h > h)
         return nullptr;
     PixelsRef out;
-    if (hd.kind == WHOLE) {
-        if (n != size_t(w) * size_t(h) * 4) return nullptr;
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-        if (!s) return nullptr;
-        for (int y = 0; y < h; ++y)
-            std::memcpy(static_cast<Uint8*>(s->pixels) + size_t(y) * size_t(s->pitch), body + size_t(y) * size_t(w) * 4,
-                        size_t(w) * 4);
-        out = MakePixels(s);
-    } else if (hd.kind == PACKED) {
-        const size_t runs = hd.runs;
-        if (n != (size_t(h) + 1) * 4 + runs * 12 + runs * 4) return nullptr;
-        auto p = std::make_shared<Pixels>();
-        p->w = w, p->h = h, p->opaque = hd.opaque != 0, p->content = content;
-        p->rowStart.resize(size_t(h) + 1);
-        std::memcpy(p->rowStart.data(), body, p->rowStart.size() * 4);
-        body += p->rowStart.size() * 4;
-        if (p->rowStart.front() != 0 || p->rowStart.back() != runs) return nullptr;
-        for (size_t y = 0; y < size_t(h); ++y)
-            if (p->rowStart[y] > p->rowStart[y + 1]) return nullptr;
-        p->runs.resize(runs);
-        for (size_t i = 0; i < runs; ++i) {
-            int32_t v[3];
-            std::memcpy(v, body + i * 12, sizeof v);
-            if (v[0] < 0 || v[0] >= v[1] || v[1] > w) return nullptr;
-            p->runs[i] = {v[0], v[1], v[2] != 0};
-        }
-        body += runs * 12;
-        p->colours.resize(runs);
-        std::memcpy(p->colours.data(), body, runs * 4);
-        out = AdoptPacked(std::move(p));
-    }
+    if (hd.kind == WHOLE) out = ReadWholeRaster(body, n, w, h);
+    else if (hd.kind == PACKED) out = ReadPackedRaster(hd, body, n, w, h, content);
     if (out) {
         // Used now: the bound removes the least recently used first.
         utimensat(AT_FDCWD, path.c_str(), nullptr, AT_SYMLINK_NOFOLLOW);
