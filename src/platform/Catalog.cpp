@@ -220,20 +220,23 @@ bool Read32(std::string_view b, size_t at, bool swap, uint32_t& out) {
     out = v;
     return true;
 }
-} // namespace
 
-bool Catalog::Load(std::string_view b, std::string& why) {
-    entries.clear();
-    plural = PluralRule();
+// The .mo file's header: its byte order, the number of entries and where the tables lie.
+struct MoHeader {
+    bool swap = false;
+    uint32_t count = 0, ids = 0, strs = 0;
+};
+
+bool ReadHeader(std::string_view b, MoHeader& h, std::string& why) {
     uint32_t magic = 0;
     if (!Read32(b, 0, false, magic) || (magic != 0x950412de && magic != 0xde120495)) {
         why = "not a compiled gettext catalog (no .mo magic number)";
         return false;
     }
-    bool swap = magic == 0xde120495;
-    uint32_t revision, count, ids, strs;
-    if (!Read32(b, 4, swap, revision) || !Read32(b, 8, swap, count) || !Read32(b, 12, swap, ids) ||
-        !Read32(b, 16, swap, strs)) {
+    h.swap = magic == 0xde120495;
+    uint32_t revision;
+    if (!Read32(b, 4, h.swap, revision) || !Read32(b, 8, h.swap, h.count) || !Read32(b, 12, h.swap, h.ids) ||
+        !Read32(b, 16, h.swap, h.strs)) {
         why = "the catalog's header is cut short";
         return false;
     }
@@ -241,50 +244,72 @@ bool Catalog::Load(std::string_view b, std::string& why) {
         why = "the catalog's format revision " + std::to_string(revision >> 16) + " is unknown";
         return false;
     }
-    auto stringAt = [&](uint32_t table, uint32_t i, std::string_view& out) {
-        uint32_t len, off;
-        if (!Read32(b, size_t(table) + size_t(i) * 8, swap, len) ||
-            !Read32(b, size_t(table) + size_t(i) * 8 + 4, swap, off))
-            return false;
-        if (off > b.size() || b.size() - off < len) return false;
-        out = b.substr(off, len);
-        return true;
-    };
+    return true;
+}
+
+// String i of a table (a length and an offset each), if it lies inside the file.
+bool StringAt(std::string_view b, const MoHeader& h, uint32_t table, uint32_t i, std::string_view& out) {
+    uint32_t len, off;
+    if (!Read32(b, size_t(table) + size_t(i) * 8, h.swap, len) ||
+        !Read32(b, size_t(table) + size_t(i) * 8 + 4, h.swap, off))
+        return false;
+    if (off > b.size() || b.size() - off < len) return false;
+    out = b.substr(off, len);
+    return true;
+}
+
+// A plural entry's text holds its forms split by NULs; a plain one is one form.
+std::vector<std::string> SplitForms(std::string_view str) {
+    std::vector<std::string> forms;
+    size_t start = 0;
+    while (true) {
+        size_t end = str.find('\0', start);
+        forms.emplace_back(str.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return forms;
+}
+} // namespace
+
+bool Catalog::Load(std::string_view b, std::string& why) {
+    entries.clear();
+    plural = PluralRule();
+    MoHeader h;
+    if (!ReadHeader(b, h, why)) return false;
     std::string_view header;
-    for (uint32_t i = 0; i < count; ++i) {
+    for (uint32_t i = 0; i < h.count; ++i) {
         std::string_view id, str;
-        if (!stringAt(ids, i, id) || !stringAt(strs, i, str)) {
+        if (!StringAt(b, h, h.ids, i, id) || !StringAt(b, h, h.strs, i, str)) {
             entries.clear();
-            why = "entry " + std::to_string(i) + " of " + std::to_string(count) + " lies outside the file";
+            why = "entry " + std::to_string(i) + " of " + std::to_string(h.count) + " lies outside the file";
             return false;
         }
         if (id.empty()) {
             header = str;
             continue;
         }
-        // A plural entry's msgid is "singular\0plural"; its text the forms split by NULs.
-        std::string_view singular = id.substr(0, id.find('\0'));
-        std::vector<std::string> forms;
-        size_t start = 0;
-        while (true) {
-            size_t end = str.find('\0', start);
-            forms.emplace_back(str.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-            if (end == std::string_view::npos) break;
-            start = end + 1;
-        }
-        entries[std::string(singular)] = std::move(forms);
+        // A plural entry's msgid is "singular\0plural": it is found by its singular.
+        entries[std::string(id.substr(0, id.find('\0')))] = SplitForms(str);
     }
-    if (auto at = header.find("Plural-Forms:"); at != std::string_view::npos) {
-        std::string_view line = header.substr(at + 13);
-        line = line.substr(0, line.find('\n'));
-        auto rule = PluralRule::Parse(line);
-        if (!rule) {
-            entries.clear();
-            why = "its Plural-Forms line cannot be read: " + std::string(line);
-            return false;
-        }
-        plural = std::move(*rule);
+    if (!LoadPluralRule(header, why)) {
+        entries.clear();
+        return false;
     }
+    return true;
+}
+
+bool Catalog::LoadPluralRule(std::string_view header, std::string& why) {
+    auto at = header.find("Plural-Forms:");
+    if (at == std::string_view::npos) return true;
+    std::string_view line = header.substr(at + 13);
+    line = line.substr(0, line.find('\n'));
+    auto rule = PluralRule::Parse(line);
+    if (!rule) {
+        why = "its Plural-Forms line cannot be read: " + std::string(line);
+        return false;
+    }
+    plural = std::move(*rule);
     return true;
 }
 

@@ -44,6 +44,8 @@ class Catalog {
     const PluralRule& Plural() const { return plural; }
 
   private:
+    // The rule of the header's Plural-Forms line (none: the one form of English).
+    bool LoadPluralRule(std::string_view header, std::string& why);
     // msgid (the singular of a plural entry) -> its forms, split at NULs.
     std::map<std::string, std::vector<std::string>, std::less<>> entries;
     PluralRule plural;
