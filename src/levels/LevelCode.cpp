@@ -101,8 +101,13 @@ void Checksum(const uint8_t* data, size_t size, uint8_t out[HASH_BYTES]) {
 
 size_t CharsFor(size_t bytes) { return (bytes * 4 + 2) / 3; }
 
+std::string ScaleOutside() {
+    return Fill(Fill(Tr("a scale outside {min} to {max}"), "min", Number(SCALE_MIN)), "max", Number(SCALE_MAX));
+}
+
 std::string PieceName(size_t i, const std::string& name) {
-    return "piece " + std::to_string(i) + (name.empty() ? "" : " (" + name + ")");
+    const std::string n = std::to_string(i);
+    return name.empty() ? Fill(Tr("piece {n}"), "n", n) : Fill(Fill(Tr("piece {n} ({template})"), "n", n), "template", name);
 }
 } // namespace
 
@@ -129,25 +134,25 @@ namespace {
 // An entry's position, turn and scale, as a code holds them; what is wrong, or empty.
 std::string ReadPlacement(const pugi::xml_node& entry, Piece& p) {
     float pos[3], rot[4], scale[3];
-    if (!XMLFileCtrl::ParseNumbers(entry.child_value("Pos"), 3, pos)) return "Pos is not three numbers";
-    if (!XMLFileCtrl::ParseNumbers(entry.child_value("Rote"), 4, rot)) return "Rote is not four numbers";
-    if (!XMLFileCtrl::ParseNumbers(entry.child_value("Scale"), 3, scale)) return "Scale is not three numbers";
+    if (!XMLFileCtrl::ParseNumbers(entry.child_value("Pos"), 3, pos)) return Tr("Pos is not three numbers");
+    if (!XMLFileCtrl::ParseNumbers(entry.child_value("Rote"), 4, rot)) return Tr("Rote is not four numbers");
+    if (!XMLFileCtrl::ParseNumbers(entry.child_value("Scale"), 3, scale)) return Tr("Scale is not three numbers");
     const int limit = 1 << (POS_BITS - 1);
     if (Hundredths(pos[0]) < -limit || Hundredths(pos[0]) >= limit || Hundredths(pos[1]) < -limit ||
         Hundredths(pos[1]) >= limit)
-        return "the position lies beyond the " + Number(POS_LIMIT) + " units a code holds";
-    if (Hundredths(pos[2]) != 0) return "the position's z is not 0";
+        return Fill(Tr("the position lies beyond the {limit} units a code holds"), "limit", Number(POS_LIMIT));
+    if (Hundredths(pos[2]) != 0) return Tr("the position's z is not 0");
     const float len = std::sqrt(rot[0] * rot[0] + rot[1] * rot[1] + rot[2] * rot[2] + rot[3] * rot[3]);
-    if (len < 1e-6f) return "Rote is not a rotation";
+    if (len < 1e-6f) return Tr("Rote is not a rotation");
     if (std::fabs(rot[0] / len) > 0.01f || std::fabs(rot[1] / len) > 0.01f)
-        return "the piece turns about another axis than z";
+        return Tr("the piece turns about another axis than z");
     int deg = int(std::lround(2.0 * std::atan2(double(rot[2]), double(rot[3])) * 180.0 / PI));
     deg = ((deg % 360) + 360) % 360;
     p.angle = deg > 180 ? deg - 360 : deg;
     for (float s : {scale[0], scale[1]})
         if (s < SCALE_MIN - 0.005f || s > SCALE_MAX + 0.005f)
-            return "a scale outside " + Number(SCALE_MIN) + " to " + Number(SCALE_MAX);
-    if (Hundredths(scale[2]) != 100) return "the scale's z is not 1";
+            return ScaleOutside();
+    if (Hundredths(scale[2]) != 100) return Tr("the scale's z is not 1");
     p.x = float(Hundredths(pos[0])) / 100.0f;
     p.y = float(Hundredths(pos[1])) / 100.0f;
     p.sx = float(Hundredths(scale[0])) / 100.0f;
@@ -162,11 +167,13 @@ std::string ReadSettings(const pugi::xml_node& entry, Piece& p) {
         if (!el) continue;
         std::vector<float> values(size_t(s.count));
         if (!XMLFileCtrl::ParseNumbers(el.child_value(), s.count, values.data()))
-            return std::string(s.element) + " is not " + std::to_string(s.count) + " numbers";
+            return Fill(Fill(TrN("{element} is not {n} numbers", "{element} is not {n} numbers", s.count), "element",
+                             s.element), "n", std::to_string(s.count));
         const float top = s.min + s.step * float((1u << s.bits) - 1u);
         for (float& v : values) {
             if (v < s.min - s.step / 2 || v > top + s.step / 2)
-                return std::string(s.element) + " holds a number outside " + Number(s.min) + " to " + Number(top);
+                return Fill(Fill(Fill(Tr("{element} holds a number outside {min} to {max}"), "element", s.element),
+                                 "min", Number(s.min)), "max", Number(top));
             v = s.min + s.step * std::round((v - s.min) / s.step);
         }
         p.settings.emplace_back(s.element, std::move(values));
@@ -175,13 +182,13 @@ std::string ReadSettings(const pugi::xml_node& entry, Piece& p) {
 }
 
 std::string ReadEntry(const pugi::xml_node& entry, Piece& p) {
-    if (!entry) return "missing";
+    if (!entry) return Tr("missing");
     p.templateName = XMLFileCtrl::TemplateName(entry.child_value("prefab"));
-    if (TemplateIndex(p.templateName) < 0) return "template \"" + p.templateName + "\" is not one a code can name";
+    if (TemplateIndex(p.templateName) < 0) return Fill(Tr("template \"{template}\" is not one a code can name"), "template", p.templateName);
     if (std::string why = ReadPlacement(entry, p); !why.empty()) return why;
     if (IsTeleport(p.templateName)) {
         pugi::xml_node tag = entry.child("TransTag");
-        if (!tag) return "a teleport without TransTag";
+        if (!tag) return Tr("a teleport without TransTag");
         p.channel = int(XMLFileCtrl::SetTransitionTag(tag.child_value()));
     }
     return ReadSettings(entry, p);
@@ -192,17 +199,17 @@ bool FromXml(const pugi::xml_node& level, Level& out, std::string& error) {
     out = {};
     int count = 0;
     if (!level || !XMLFileCtrl::ParseInteger(level.child_value("childsCount"), count)) {
-        error = "the level has no whole-number childsCount";
+        error = Tr("the level has no whole-number childsCount");
         return false;
     }
     if (count > MAX_PIECES) {
-        error = "the level has " + std::to_string(count) + " pieces; a code holds at most " +
-                std::to_string(MAX_PIECES);
+        error = Fill(Fill(Tr("the level has {count} pieces; a code holds at most {max}"), "count",
+                          std::to_string(count)), "max", std::to_string(MAX_PIECES));
         return false;
     }
     if (const char* best = level.child_value("authorBest"); *best) {
         if (!XMLFileCtrl::ParseInteger(best, out.authorBest) || out.authorBest < 0 || out.authorBest > MAX_SCORE) {
-            error = "authorBest is not a score from 0 to 1000";
+            error = Tr("authorBest is not a score from 0 to 1000");
             return false;
         }
     }
@@ -210,7 +217,7 @@ bool FromXml(const pugi::xml_node& level, Level& out, std::string& error) {
         Piece p;
         std::string why = ReadEntry(level.child(("childOrderNum" + std::to_string(i)).c_str()), p);
         if (!why.empty()) {
-            error = "entry " + std::to_string(i) + ": " + why;
+            error = Fill(Fill(Tr("entry {n}: {why}"), "n", std::to_string(i)), "why", why);
             return false;
         }
         out.pieces.push_back(std::move(p));
@@ -249,10 +256,10 @@ namespace {
 // One piece's bits; what is wrong with it, or empty.
 std::string WritePiece(BitWriter& w, const Piece& p) {
     const int t = TemplateIndex(p.templateName);
-    if (t < 0) return "not a template a code can name";
+    if (t < 0) return Tr("not a template a code can name");
     const int x = Hundredths(p.x), y = Hundredths(p.y);
     const int limit = 1 << (POS_BITS - 1);
-    if (x < -limit || x >= limit || y < -limit || y >= limit) return "the position lies beyond what a code holds";
+    if (x < -limit || x >= limit || y < -limit || y >= limit) return Tr("the position lies beyond what a code holds");
     w.Put(uint32_t(t), TEMPLATE_BITS);
     w.Put(Signed(x, POS_BITS), POS_BITS);
     w.Put(Signed(y, POS_BITS), POS_BITS);
@@ -260,7 +267,7 @@ std::string WritePiece(BitWriter& w, const Piece& p) {
     const int sx = Hundredths(p.sx) - Hundredths(SCALE_MIN), sy = Hundredths(p.sy) - Hundredths(SCALE_MIN);
     const int scaleTop = (1 << SCALE_BITS) - 1;
     if (sx < 0 || sy < 0 || sx > scaleTop || sy > scaleTop)
-        return "a scale outside " + Number(SCALE_MIN) + " to " + Number(SCALE_MAX);
+        return ScaleOutside();
     const bool scaled = Hundredths(p.sx) != 100 || Hundredths(p.sy) != 100;
     w.Put(scaled, 1);
     if (scaled) {
@@ -268,7 +275,7 @@ std::string WritePiece(BitWriter& w, const Piece& p) {
         w.Put(uint32_t(sy), SCALE_BITS);
     }
     if (IsTeleport(p.templateName)) {
-        if (p.channel < 0 || p.channel > 4) return "a teleport without a letter A to E";
+        if (p.channel < 0 || p.channel > 4) return Tr("a teleport without a letter A to E");
         w.Put(uint32_t(p.channel), CHANNEL_BITS);
     }
     for (const Setting& s : SettingsOf(p.templateName)) {
@@ -276,10 +283,11 @@ std::string WritePiece(BitWriter& w, const Piece& p) {
         w.Put(it != p.settings.end(), 1);
         if (it == p.settings.end()) continue;
         if (it->second.size() != size_t(s.count))
-            return std::string(s.element) + " needs " + std::to_string(s.count) + " numbers";
+            return Fill(Fill(TrN("{element} needs {n} numbers", "{element} needs {n} numbers", s.count), "element",
+                             s.element), "n", std::to_string(s.count));
         for (float v : it->second) {
             const double n = std::round(std::clamp(double((v - s.min) / s.step), -1.0, 1e9));
-            if (n < 0 || n >= double(1L << s.bits)) return std::string(s.element) + " is out of its range";
+            if (n < 0 || n >= double(1L << s.bits)) return Fill(Tr("{element} is out of its range"), "element", s.element);
             w.Put(uint32_t(n), s.bits);
         }
     }
@@ -289,11 +297,11 @@ std::string WritePiece(BitWriter& w, const Piece& p) {
 
 std::string Encode(const Level& level, std::string& error) {
     if (level.pieces.size() > size_t(MAX_PIECES)) {
-        error = "a code holds at most " + std::to_string(MAX_PIECES) + " pieces";
+        error = Fill(Tr("a code holds at most {max} pieces"), "max", std::to_string(MAX_PIECES));
         return {};
     }
     if (level.authorBest < 0 || level.authorBest > MAX_SCORE) {
-        error = "the author's best is not a score from 0 to 1000";
+        error = Tr("the author's best is not a score from 0 to 1000");
         return {};
     }
     BitWriter w;
@@ -303,7 +311,7 @@ std::string Encode(const Level& level, std::string& error) {
     for (size_t i = 0; i < level.pieces.size(); ++i) {
         const Piece& p = level.pieces[i];
         if (std::string why = WritePiece(w, p); !why.empty()) {
-            error = PieceName(i, p.templateName) + ": " + why;
+            error = Fill(Fill(Tr("{piece}: {why}"), "piece", PieceName(i, p.templateName)), "why", why);
             return {};
         }
     }
@@ -360,8 +368,8 @@ bool ReadPrefix(std::string_view& code, std::string_view& body, size_t& dot, std
     if (b == std::string_view::npos) return error = Tr("the level code is empty"), false;
     code = code.substr(b, code.find_last_not_of(WHITE) - b + 1);
     if (code.size() > MAX_CHARS) {
-        error = "the level code is too long (" + std::to_string(code.size()) + " characters; a code has at most " +
-                std::to_string(MAX_CHARS) + ")";
+        error = Fill(Fill(Tr("the level code is too long ({length} characters; a code has at most {max})"), "length",
+                          std::to_string(code.size())), "max", std::to_string(MAX_CHARS));
         return false;
     }
     dot = code.find('.');
@@ -373,11 +381,11 @@ bool ReadPrefix(std::string_view& code, std::string_view& body, size_t& dot, std
         return error = Tr("this is not a Twinkiss level code (it does not start with \"tk1.\")"), false;
     const int version = std::stoi(std::string(digits));
     if (version > VERSION) {
-        error = "the level code is from a newer version of the game (format " + std::to_string(version) +
-                "; this one reads " + std::to_string(VERSION) + ")";
+        error = Fill(Fill(Tr("the level code is from a newer version of the game (format {format}; this one reads "
+                             "{known})"), "format", std::to_string(version)), "known", std::to_string(VERSION));
         return false;
     }
-    if (version != VERSION) return error = "the level code has an unknown format number " + std::to_string(version), false;
+    if (version != VERSION) return error = Fill(Tr("the level code has an unknown format number {format}"), "format", std::to_string(version)), false;
     body = code.substr(dot + 1);
     return true;
 }
@@ -394,9 +402,10 @@ bool CheckCharacters(std::string_view body, size_t dot, std::string& error) {
         if (u >= 0x21 && u < 0x7f)
             std::snprintf(shown, sizeof shown, "'%c'", c);
         else
-            std::snprintf(shown, sizeof shown, "byte 0x%02x", u);
-        error = "the level code is damaged: " + std::string(shown) + " at character " + std::to_string(dot + 2 + i) +
-                " is not part of a code";
+            std::snprintf(shown, sizeof shown, "0x%02x", u);
+        const std::string what = u >= 0x21 && u < 0x7f ? std::string(shown) : Fill(Tr("byte {hex}"), "hex", shown);
+        error = Fill(Fill(Tr("the level code is damaged: {character} at character {place} is not part of a code"),
+                          "character", what), "place", std::to_string(dot + 2 + i));
         return false;
     }
     return true;
@@ -411,13 +420,15 @@ bool Unseal(std::string_view body, uint8_t* bytes, size_t capacity, size_t& size
         return error = Tr("the level code is damaged: its last character is cut or changed"), false;
     const size_t declared = bytes[0];
     if (size < HASH_BYTES + 1 || size < declared) {
-        error = "the level code is cut short (" + std::to_string(body.size()) + " of its " +
-                std::to_string(CharsFor(std::max(declared, HASH_BYTES + 1))) + " characters after \"tk1.\")";
+        error = Fill(Fill(Tr("the level code is cut short ({length} of its {full} characters after \"tk1.\")"), "length",
+                          std::to_string(body.size())), "full", std::to_string(CharsFor(std::max(declared, HASH_BYTES + 1))));
         return false;
     }
     if (size > declared) {
-        error = "the level code has " + std::to_string(body.size() - CharsFor(declared)) +
-                " characters too many at its end";
+        const size_t extra = body.size() - CharsFor(declared);
+        // The English keeps its one form: tools and their tests read it word for word.
+        error = TrN("the level code has {n} characters too many at its end",
+                    "the level code has {n} characters too many at its end", long(extra));
         return false;
     }
     uint8_t hash[HASH_BYTES];
@@ -430,14 +441,17 @@ bool Unseal(std::string_view body, uint8_t* bytes, size_t capacity, size_t& size
 // One piece from the bits; what is wrong with them, or empty.
 std::string ReadPiece(BitReader& r, uint32_t i, Piece& p) {
     uint32_t t = 0, x = 0, y = 0, a = 0, scaled = 0;
-    const std::string cut = "it ends inside " + PieceName(i, "");
+    const std::string cut = Fill(Tr("it ends inside {piece}"), "piece", PieceName(i, ""));
     if (!r.Get(TEMPLATE_BITS, t) || !r.Get(POS_BITS, x) || !r.Get(POS_BITS, y) || !r.Get(ANGLE_BITS, a) ||
         !r.Get(1, scaled))
         return cut;
     if (t >= TEMPLATES.size())
-        return PieceName(i, "") + " names template number " + std::to_string(t) + ", which this version does not know";
+        return Fill(Fill(Tr("{piece} names template number {number}, which this version does not know"), "piece",
+                         PieceName(i, "")), "number", std::to_string(t));
     p.templateName = TEMPLATES[t];
-    if (a >= 360) return PieceName(i, p.templateName) + " turns by " + std::to_string(a) + " degrees";
+    if (a >= 360)
+        return Fill(Fill(Tr("{piece} turns by {degrees} degrees"), "piece", PieceName(i, p.templateName)), "degrees",
+                    std::to_string(a));
     p.x = float(FromSigned(x, POS_BITS)) / 100.0f;
     p.y = float(FromSigned(y, POS_BITS)) / 100.0f;
     p.angle = a > 180 ? int(a) - 360 : int(a);
@@ -450,7 +464,7 @@ std::string ReadPiece(BitReader& r, uint32_t i, Piece& p) {
     if (IsTeleport(p.templateName)) {
         uint32_t c = 0;
         if (!r.Get(CHANNEL_BITS, c)) return cut;
-        if (c > 4) return PieceName(i, p.templateName) + " has no teleport letter";
+        if (c > 4) return Fill(Tr("{piece} has no teleport letter"), "piece", PieceName(i, p.templateName));
         p.channel = int(c);
     }
     for (const Setting& s : SettingsOf(p.templateName)) {
@@ -472,15 +486,15 @@ std::string ReadPiece(BitReader& r, uint32_t i, Piece& p) {
 std::string ReadLevel(const uint8_t* bytes, size_t size, Level& out) {
     BitReader r(bytes + 1, size - 1 - HASH_BYTES);
     uint32_t count = 0, best = 0;
-    if (!r.Get(COUNT_BITS, count) || !r.Get(SCORE_BITS, best)) return "it ends inside its header";
-    if (best > uint32_t(MAX_SCORE)) return "the author's best " + std::to_string(best) + " is above 1000";
+    if (!r.Get(COUNT_BITS, count) || !r.Get(SCORE_BITS, best)) return Tr("it ends inside its header");
+    if (best > uint32_t(MAX_SCORE)) return Fill(Tr("the author's best {score} is above 1000"), "score", std::to_string(best));
     out.authorBest = int(best);
     for (uint32_t i = 0; i < count; ++i) {
         Piece p;
         if (std::string why = ReadPiece(r, i, p); !why.empty()) return why;
         out.pieces.push_back(std::move(p));
     }
-    if (!r.RestIsZero()) return "it has data after its last piece";
+    if (!r.RestIsZero()) return Tr("it has data after its last piece");
     return {};
 }
 } // namespace
@@ -495,7 +509,7 @@ bool Decode(std::string_view code, Level& out, std::string& error) {
     if (!Unseal(body, bytes, sizeof bytes, size, error)) return false;
     // The checksum holds: what follows fails only for a code no game wrote.
     if (std::string why = ReadLevel(bytes, size, out); !why.empty()) {
-        error = "the level code is damaged: " + why;
+        error = Fill(Tr("the level code is damaged: {why}"), "why", why);
         out = {};
         return false;
     }

@@ -2,6 +2,8 @@
 // and a damaged code is refused with a message saying what is wrong with it.
 #include "levels/LevelCode.h"
 #include "levels/XMLFileCtrl.h"
+#include "platform/Lang.h"
+#include "platform/Resources.h"
 
 #include <gtest/gtest.h>
 
@@ -161,13 +163,19 @@ TEST(LevelCode, WhatACodeCannotCarryIsRefusedWhenEncoding) {
     }
 }
 
-TEST(LevelCode, DamagedCodesAreRefusedWithWhatIsWrong) {
+// The code of a shipped level.
+std::string ShippedCode(const char* tag) {
     pugi::xml_document doc;
-    ASSERT_TRUE(doc.load_file(TWINKISS_ASSETS_DIR "/LevelDataDoc.xml"));
+    EXPECT_TRUE(doc.load_file(TWINKISS_ASSETS_DIR "/LevelDataDoc.xml"));
     LevelCode::Level level;
     std::string error;
-    ASSERT_TRUE(LevelCode::FromXml(doc.child("LevelData").child("level30"), level, error)) << error;
-    const std::string good = CodeOf(level);
+    EXPECT_TRUE(LevelCode::FromXml(doc.child("LevelData").child(tag), level, error)) << error;
+    return CodeOf(level);
+}
+
+TEST(LevelCode, DamagedCodesAreRefusedWithWhatIsWrong) {
+    const std::string good = ShippedCode("level30");
+    std::string error;
     const size_t body = good.find('.') + 1;
 
     std::string noise;
@@ -222,6 +230,54 @@ TEST(LevelCode, DamagedCodesAreRefusedWithWhatIsWrong) {
                                     good + ".", "atk1.X " + good})
         EXPECT_EQ(LevelCode::FindCode(text), good) << text;
     EXPECT_EQ(LevelCode::FindCode("no code here"), "no code here");
+}
+
+// The card shows the reason in the player's language, its values filled in; the
+// English (what the tools print) stays as it is.
+TEST(LevelCode, RefusalsAreTranslatedWithTheirValuesFilledIn) {
+    Resources::SetRoot(TWINKISS_ASSETS_DIR);
+    Resources::AddRoot(TWINKISS_BUILD_ASSETS_DIR);
+    const std::string good = ShippedCode("level30");
+    const size_t body = good.find('.') + 1;
+    LevelCode::Level tooBig;
+    tooBig.pieces.resize(1);
+    tooBig.pieces[0].templateName = "Seesaw";
+    tooBig.pieces[0].settings.emplace_back("MinAngle", std::vector<float>{1, 2});
+    struct Case {
+        std::string code; // empty: encode `tooBig` instead
+        std::string english, value;
+    } cases[] = {
+        {good + "AAAA", "the level code has 4 characters too many at its end", "4"},
+        {"tk7." + good.substr(body), "the level code is from a newer version of the game (format 7; this one reads 1)", "7"},
+        {good.substr(0, body + 3) + "\xc3\xa9" + good.substr(body + 5), "", "0xc3"},
+        {LevelCode::Seal({0}), "the level code is damaged: it ends inside its header", ""},
+        {"", "piece 0 (Seesaw): MinAngle needs 1 numbers", "Seesaw"},
+    };
+    auto refusal = [&](const Case& c) {
+        LevelCode::Level out;
+        std::string error;
+        if (c.code.empty())
+            EXPECT_TRUE(LevelCode::Encode(tooBig, error).empty());
+        else
+            EXPECT_FALSE(LevelCode::Decode(c.code, out, error));
+        return error;
+    };
+    std::vector<std::string> english;
+    for (const Case& c : cases) {
+        english.push_back(refusal(c));
+        if (!c.english.empty()) EXPECT_EQ(english.back(), c.english);
+    }
+    for (const Lang::Language& language : Lang::Languages()) {
+        if (std::string(language.code) == "en") continue;
+        ASSERT_TRUE(Lang::Set(language.code));
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const std::string shown = refusal(cases[i]);
+            EXPECT_NE(shown, english[i]) << language.code;
+            EXPECT_EQ(shown.find('{'), std::string::npos) << language.code << ": " << shown;
+            EXPECT_NE(shown.find(cases[i].value), std::string::npos) << language.code << ": " << shown;
+        }
+    }
+    Lang::Set("en");
 }
 
 } // namespace
