@@ -393,21 +393,19 @@ bool ChangedBoxes(const RenderSystem::Impl& m, std::vector<SDL_Rect>& dirty) {
         ++inNew[p.key];
     for (auto& r : m.previous)
         ++inOld[r.key];
+    // An item the other frame also holds is kept (in its order); any other is redrawn.
+    auto sweep = [&](const auto& items, auto& inOther, std::vector<uint64_t>& kept) {
+        for (auto& it : items) {
+            auto f = inOther.find(it.key);
+            if (f != inOther.end() && f->second > 0)
+                --f->second, kept.push_back(it.key);
+            else
+                dirty.push_back(it.box);
+        }
+    };
     std::vector<uint64_t> keptOld, keptNew;
-    for (auto& r : m.previous) {
-        auto f = inNew.find(r.key);
-        if (f != inNew.end() && f->second > 0)
-            --f->second, keptOld.push_back(r.key);
-        else
-            dirty.push_back(r.box);
-    }
-    for (auto& p : m.prepared) {
-        auto f = inOld.find(p.key);
-        if (f != inOld.end() && f->second > 0)
-            --f->second, keptNew.push_back(p.key);
-        else
-            dirty.push_back(p.box);
-    }
+    sweep(m.previous, inNew, keptOld);
+    sweep(m.prepared, inOld, keptNew);
     dirty.insert(dirty.end(), m.lineChanges.begin(), m.lineChanges.end());
     return keptOld == keptNew;
 }

@@ -6,6 +6,8 @@
 #include "platform/Render.h"
 #include "platform/Resources.h"
 
+#include <algorithm>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -60,6 +62,25 @@ class RenderFixture : public ::testing::Test {
 };
 
 // Pixel of a capture at a screen point given with y up from the bottom edge.
+// The bounding box of a capture's dark pixels (a text drawn dark on a light screen).
+struct Ink {
+    int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;
+    int Width() const { return maxX - minX + 1; }
+    int Height() const { return maxY - minY + 1; }
+};
+
+inline Ink DarkBox(const RenderSystem::Picture& pic) {
+    Ink ink;
+    for (int y = 0; y < pic.height; ++y)
+        for (int x = 0; x < pic.width; ++x) {
+            size_t i = (size_t(y) * size_t(pic.width) + size_t(x)) * 3;
+            if (pic.rgb[i] + pic.rgb[i + 1] + pic.rgb[i + 2] > 3 * 128) continue;
+            ink.minX = std::min(ink.minX, x), ink.maxX = std::max(ink.maxX, x);
+            ink.minY = std::min(ink.minY, y), ink.maxY = std::max(ink.maxY, y);
+        }
+    return ink;
+}
+
 inline Color PixelAt(const RenderSystem::Picture& pic, float x, float yUp) {
     int px = int(x), py = pic.height - 1 - int(yUp);
     size_t i = (size_t(py) * size_t(pic.width) + size_t(px)) * 3;

@@ -7,24 +7,6 @@
 #include "platform/UI.h"
 
 namespace {
-struct Ink {
-    int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;
-    int Width() const { return maxX - minX + 1; }
-    int Height() const { return maxY - minY + 1; }
-};
-
-Ink DarkBox(const RenderSystem::Picture& pic) {
-    Ink ink;
-    for (int y = 0; y < pic.height; ++y)
-        for (int x = 0; x < pic.width; ++x) {
-            size_t i = (size_t(y) * size_t(pic.width) + size_t(x)) * 3;
-            if (pic.rgb[i] + pic.rgb[i + 1] + pic.rgb[i + 2] > 3 * 128) continue;
-            ink.minX = std::min(ink.minX, x), ink.maxX = std::max(ink.maxX, x);
-            ink.minY = std::min(ink.minY, y), ink.maxY = std::max(ink.maxY, y);
-        }
-    return ink;
-}
-
 class TextFit : public RenderFixture {
   protected:
     void TearDown() override {
