@@ -314,8 +314,33 @@ void LevelEditor::BuildUi() {
         return;
     }
     WireUi(root);
+    FitStrips(root);
     if (GameObject* m = root->FindChild("MyLevels")) m->SetActive(false);
     RefreshPalette();
+}
+
+void LevelEditor::FitStrips(GameObject* root) {
+    // The bar and the palette are laid out for 16:9; a narrower screen (4:3) draws
+    // their buttons smaller and closer, so the last ones are not cut off at the edge.
+    auto* canvas = root->GetComponent<Canvas>();
+    const float scale = canvas ? canvas->ScaleFactor() : 1;
+    if (scale <= 0) return;
+    const float width = float(Input::ScreenWidth()) / scale;
+    for (const char* name : {"Bar", "Palette"}) {
+        GameObject* strip = root->FindChild(name);
+        if (!strip) continue;
+        float needed = 0;
+        for (GameObject* c : strip->Children())
+            if (auto* rt = c->GetComponent<RectTransform>())
+                needed = std::max(needed, rt->anchoredPosition.x + rt->sizeDelta.x / 2 + 20);
+        if (needed <= width) continue;
+        const float k = width / needed;
+        for (GameObject* c : strip->Children())
+            if (auto* rt = c->GetComponent<RectTransform>()) {
+                rt->anchoredPosition.x *= k;
+                c->SetLocalScale({k, k, 1});
+            }
+    }
 }
 
 void LevelEditor::WireUi(GameObject* root) {

@@ -75,6 +75,7 @@ class LevelEditor : public Singleton<LevelEditor> {
 
   private:
     void BuildUi();
+    static void FitStrips(GameObject* root); // the bar and the palette within a narrow screen
     void WireUi(GameObject* root); // the interface's buttons to the editor's actions
     void RefreshUi();
     void RefreshPalette();
